@@ -8,6 +8,16 @@ packages=(
     build-essential cmake ninja-build pkg-config git
     # tests and benchmarks
     libgtest-dev libgmock-dev libbenchmark-dev
+    # fuzzing
+    clang libclang-rt-14-dev
+    # pictures
+    libjpeg-dev
+    # text
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core
+    # window, input and sound (the benchmarks compare against SDL as well)
+    libsdl2-dev
+    # running the window tests on a virtual X server
+    xvfb xauth xdotool libx11-dev
 )
 
 missing=()

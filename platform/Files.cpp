@@ -1,0 +1,22 @@
+#include "Files.h"
+
+#include <sys/stat.h>
+
+std::string ToLinuxPath(const AnsiString& path) {
+    std::string out;
+    out.reserve(path.ByteLength());
+    for (char c : path.str()) {
+        if (c == '\\' || c == '/') {
+            if (out.empty() || out.back() != '/')
+                out += '/';
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+bool FileExists(const AnsiString& path) {
+    struct stat info {};
+    return stat(ToLinuxPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}

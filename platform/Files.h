@@ -1,0 +1,13 @@
+#pragma once
+
+#include "AnsiString.h"
+
+#include <string>
+
+// The game names its files relative to the working directory, written with "\" or "//" as
+// separators ("Data\Res\t1_b.xji", "Data//Res//Kar//Nor//"). This gives the Linux form of such
+// a path: every run of "\" and "/" becomes one "/". The path stays relative.
+std::string ToLinuxPath(const AnsiString& path);
+
+// True when the path names an existing regular file.
+bool FileExists(const AnsiString& path);

@@ -1,0 +1,270 @@
+#include "SdlBackend.h"
+
+#include "Messages.h"
+#include "TBitmap.h"
+#include "WinApi.h"
+
+#include <SDL.h>
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+int VirtualKey(SDL_Keycode key) {
+    if (key >= SDLK_a && key <= SDLK_z)
+        return 'A' + (key - SDLK_a);
+    if (key >= SDLK_0 && key <= SDLK_9)
+        return '0' + (key - SDLK_0);
+    switch (key) {
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_UP: return VK_UP;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_SPACE: return VK_SPACE;
+    default: return 0;
+    }
+}
+
+// The characters that a key gives without text input: the control characters.
+char32_t ControlCharacter(int virtualKey) {
+    switch (virtualKey) {
+    case VK_ESCAPE: return 27;
+    case VK_RETURN: return 13;
+    case VK_BACK: return 8;
+    default: return 0;
+    }
+}
+
+int Button(Uint8 button) {
+    switch (button) {
+    case SDL_BUTTON_LEFT: return 1;
+    case SDL_BUTTON_RIGHT: return 2;
+    default: return 3;
+    }
+}
+
+} // namespace
+
+SdlBackend::SdlBackend() {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+    // The primary display: the one the window goes on, whatever other monitors there are.
+    SDL_Rect bounds{};
+    if (SDL_GetDisplayBounds(0, &bounds) != 0)
+        throw std::runtime_error(std::string("SDL display: ") + SDL_GetError());
+    origin_ = {bounds.x, bounds.y};
+    size_ = {bounds.w, bounds.h};
+    wakeEvent_ = SDL_RegisterEvents(1);
+    arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
+    hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
+}
+
+SdlBackend::~SdlBackend() {
+    if (window_)
+        SDL_DestroyWindow(window_);
+    if (arrow_)
+        SDL_FreeCursor(arrow_);
+    if (hand_)
+        SDL_FreeCursor(hand_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+}
+
+void SdlBackend::EnsureWindow() {
+    if (window_)
+        return;
+    window_ = SDL_CreateWindow(title_.c_str(), origin_.x, origin_.y, size_.x, size_.y,
+                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    if (!window_)
+        throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
+    SDL_StartTextInput();
+    SDL_RaiseWindow(window_);
+    needsFullPresent_ = true;
+}
+
+void SdlBackend::Translate(const SDL_Event& event, std::deque<TInputEvent>& out) {
+    TInputEvent in;
+    switch (event.type) {
+    case SDL_MOUSEMOTION:
+        in.kind = TInputEvent::MouseMove;
+        in.x = event.motion.x;
+        in.y = event.motion.y;
+        out.push_back(in);
+        return;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+        in.kind = event.type == SDL_MOUSEBUTTONDOWN ? TInputEvent::MouseDown : TInputEvent::MouseUp;
+        in.x = event.button.x;
+        in.y = event.button.y;
+        in.button = Button(event.button.button);
+        out.push_back(in);
+        return;
+    case SDL_KEYDOWN:
+    case SDL_KEYUP: {
+        const int key = VirtualKey(event.key.keysym.sym);
+        if (key == 0)
+            return;
+        const bool down = event.type == SDL_KEYDOWN;
+        in.kind = down ? TInputEvent::KeyDown : TInputEvent::KeyUp;
+        in.key = key;
+        out.push_back(in);
+        if (down) {
+            keysDown_.insert(key);
+            if (char32_t c = ControlCharacter(key)) {
+                TInputEvent character;
+                character.kind = TInputEvent::Char;
+                character.character = c;
+                out.push_back(character);
+            }
+        } else {
+            keysDown_.erase(key);
+        }
+        return;
+    }
+    case SDL_TEXTINPUT: {
+        const AnsiString text(event.text.text);
+        for (char32_t c : text.Chars()) {
+            TInputEvent character;
+            character.kind = TInputEvent::Char;
+            character.character = c;
+            out.push_back(character);
+        }
+        return;
+    }
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESTORED:
+            needsFullPresent_ = true;
+            in.kind = TInputEvent::Expose;
+            out.push_back(in);
+            return;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Keys held while the focus leaves would otherwise stay down for ever.
+            for (int key : keysDown_) {
+                TInputEvent up;
+                up.kind = TInputEvent::KeyUp;
+                up.key = key;
+                out.push_back(up);
+            }
+            keysDown_.clear();
+            return;
+        default:
+            return;
+        }
+    case SDL_QUIT:
+        in.kind = TInputEvent::Quit;
+        out.push_back(in);
+        return;
+    default:
+        return; // the wake-up event and everything else carry no input
+    }
+}
+
+bool SdlBackend::PollEvent(TInputEvent& event) {
+    SDL_Event raw;
+    while (pending_.empty() && SDL_PollEvent(&raw))
+        Translate(raw, pending_);
+    if (pending_.empty())
+        return false;
+    event = pending_.front();
+    pending_.pop_front();
+    return true;
+}
+
+void SdlBackend::WaitEvent(int timeoutMs) {
+    if (!pending_.empty())
+        return;
+    SDL_Event raw;
+    const int got = timeoutMs < 0 ? SDL_WaitEvent(&raw) : SDL_WaitEventTimeout(&raw, timeoutMs);
+    if (got)
+        Translate(raw, pending_);
+}
+
+void SdlBackend::Wake() {
+    SDL_Event event{};
+    event.type = wakeEvent_;
+    SDL_PushEvent(&event);
+}
+
+void SdlBackend::Present(const TBitmap& frame, const std::vector<TRect>& areas) {
+    EnsureWindow();
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface)
+        return;
+    const TRect whole = Rect(0, 0, std::min(frame.Width(), surface->w), std::min(frame.Height(), surface->h));
+    std::vector<TRect> todo = areas;
+    if (needsFullPresent_) {
+        todo = {whole};
+        needsFullPresent_ = false;
+    }
+    const SDL_PixelFormat* format = surface->format;
+    const bool bgrx = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
+                      format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
+    std::vector<SDL_Rect> rects;
+    if (SDL_MUSTLOCK(surface))
+        SDL_LockSurface(surface);
+    for (const TRect& area : todo) {
+        const TRect r = Intersect(area, whole);
+        if (r.IsEmpty())
+            continue;
+        for (int y = r.top; y < r.bottom; ++y) {
+            const auto* from = static_cast<const std::uint8_t*>(frame.ScanLine(y)) + r.left * 3;
+            auto* to = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
+            if (bgrx) {
+                std::uint8_t* p = to + r.left * 4;
+                for (int x = r.left; x < r.right; ++x, from += 3, p += 4) {
+                    p[0] = from[0];
+                    p[1] = from[1];
+                    p[2] = from[2];
+                    p[3] = 0xFF;
+                }
+            } else {
+                for (int x = r.left; x < r.right; ++x, from += 3) {
+                    const Uint32 pixel = SDL_MapRGB(format, from[2], from[1], from[0]);
+                    std::memcpy(to + x * format->BytesPerPixel, &pixel, format->BytesPerPixel);
+                }
+            }
+        }
+        rects.push_back({r.left, r.top, r.Width(), r.Height()});
+    }
+    if (SDL_MUSTLOCK(surface))
+        SDL_UnlockSurface(surface);
+    if (!rects.empty())
+        SDL_UpdateWindowSurfaceRects(window_, rects.data(), static_cast<int>(rects.size()));
+}
+
+void SdlBackend::SetCursor(TCursor cursor) {
+    if (cursor == crNone) {
+        SDL_ShowCursor(SDL_DISABLE);
+        return;
+    }
+    SDL_ShowCursor(SDL_ENABLE);
+    SDL_SetCursor(cursor == crHandPoint ? hand_ : arrow_);
+}
+
+void SdlBackend::SetTitle(const AnsiString& title) {
+    title_ = title;
+    if (window_)
+        SDL_SetWindowTitle(window_, title.c_str());
+}
+
+int SdlBackend::MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) {
+    Uint32 kind = SDL_MESSAGEBOX_INFORMATION;
+    if ((flags & 0xF0) == MB_ICONERROR)
+        kind = SDL_MESSAGEBOX_ERROR;
+    else if ((flags & 0xF0) == MB_ICONWARNING)
+        kind = SDL_MESSAGEBOX_WARNING;
+    SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), window_);
+    return IDOK;
+}
+
+void SdlBackend::RaiseWindow() {
+    if (window_)
+        SDL_RaiseWindow(window_);
+}

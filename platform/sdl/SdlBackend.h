@@ -1,0 +1,49 @@
+#pragma once
+
+#include "Backend.h"
+
+#include <deque>
+#include <memory>
+#include <set>
+
+union SDL_Event;
+struct SDL_Window;
+struct SDL_Cursor;
+
+// The real window system: one borderless window covering the primary display, through SDL2.
+// The window opens with the first picture presented, so a start that ends early (a second
+// copy, a screen too small) never flashes one. Only the changed areas are copied to the
+// window. Every SDL event is turned into the layer's input in one place, Translate.
+class SdlBackend : public IBackend {
+public:
+    // Throws std::runtime_error when SDL's video cannot start (no display).
+    SdlBackend();
+    ~SdlBackend() override;
+
+    TPoint ScreenSize() const override { return size_; }
+    bool PollEvent(TInputEvent& event) override;
+    void WaitEvent(int timeoutMs) override;
+    void Wake() override;
+    void Present(const TBitmap& frame, const std::vector<TRect>& areas) override;
+    void SetCursor(TCursor cursor) override;
+    void SetTitle(const AnsiString& title) override;
+    int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override;
+    void RaiseWindow() override;
+
+    // The layer's input for one SDL event, appended to out; public for tests.
+    void Translate(const SDL_Event& event, std::deque<TInputEvent>& out);
+
+private:
+    void EnsureWindow();
+
+    TPoint origin_{};
+    TPoint size_{};
+    SDL_Window* window_ = nullptr;
+    unsigned wakeEvent_ = 0;
+    std::deque<TInputEvent> pending_;
+    std::set<int> keysDown_;
+    SDL_Cursor* arrow_ = nullptr;
+    SDL_Cursor* hand_ = nullptr;
+    AnsiString title_;
+    bool needsFullPresent_ = true;
+};
