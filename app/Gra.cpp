@@ -1,6 +1,8 @@
 #include "Gra.h"
 
-TfmGry* fmGry = nullptr;
+#include "TfmMain.h"
+
+
 
 TfmGry::TfmGry(TComponent* owner) : TForm(owner) {
     groups.resize(kGroupCount);
@@ -20,6 +22,8 @@ TfmGry::~TfmGry() {
     if (fmGry == this)
         fmGry = nullptr;
 }
+
+TfmGry* CreateGameForm(TComponent*, const CWybor&) { return nullptr; }
 
 void TfmGry::FillCourseTables() { ::FillCourseTables(groups, pairTable); }
 

@@ -346,11 +346,16 @@ void TApplication::UnregisterTimer(TTimer* timer) {
 
 void TApplication::TimerChanged(TTimer*) { Wake(); }
 
-void TApplication::ResetForTesting() {
+void TApplication::DestroyForms() {
     HideHint();
     DestroyComponents();
     while (!Screen->Forms().empty())
         delete Screen->Forms().back();
+    mainForm_ = nullptr;
+}
+
+void TApplication::ResetForTesting() {
+    DestroyForms();
     hintControl_ = nullptr;
     hintDue_ = hintHideDue_ = -1;
     released_.clear();

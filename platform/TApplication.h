@@ -75,6 +75,9 @@ public:
     // Monotonic milliseconds of the loop's clock.
     static std::int64_t NowMs();
 
+    // Deletes every form (those the application owns, then any left), as at the program's end.
+    void DestroyForms();
+
     // Puts the application back to a new state: forms deleted, loop not terminated, timers
     // and input state cleared. For tests.
     void ResetForTesting();

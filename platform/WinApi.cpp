@@ -1,6 +1,7 @@
 #include "WinApi.h"
 
 #include "Backend.h"
+#include "SingleInstance.h"
 #include "TApplication.h"
 #include "TForm.h"
 #include "TScreen.h"
@@ -25,12 +26,9 @@ int MessageBoxA(HWND, const char* text, const char* caption, unsigned flags) {
 HWND FindWindowA(const char*, const char* title) {
     if (!title)
         return nullptr;
-    for (TForm* form : Screen->Forms())
-        if (std::strcmp(form->Caption().c_str(), title) == 0)
-            return form;
-    if (Application->Title() == title)
-        return Application->Handle();
-    return nullptr;
+    if (HWND local = FindLocalWindow(title))
+        return local;
+    return FindRemoteWindow(title);
 }
 
 namespace {
@@ -46,17 +44,24 @@ bool SetForegroundWindow(HWND window) {
     if (TForm* form = AsForm(window)) {
         if (form->Visible())
             form->BringToFront();
+        Backend().RaiseWindow();
         return true;
     }
-    return window == Application->Handle();
+    if (window && window == Application->Handle()) {
+        Backend().RaiseWindow();
+        return true;
+    }
+    return RaiseRemoteWindow(window);
 }
 
 bool ShowWindow(HWND window, int command) {
-    TForm* form = AsForm(window);
-    if (!form)
-        return window == Application->Handle();
-    form->SetVisible(command != SW_HIDE);
-    return true;
+    if (TForm* form = AsForm(window)) {
+        form->SetVisible(command != SW_HIDE);
+        return true;
+    }
+    if (IsRemoteWindow(window))
+        return command != SW_HIDE && RaiseRemoteWindow(window);
+    return window && window == Application->Handle();
 }
 
 int SetWindowRgn(HWND window, HRGN region, bool) {

@@ -12,12 +12,16 @@ packages=(
     clang libclang-rt-14-dev
     # pictures
     libjpeg-dev
+    # the generated pictures: PNG contact sheet and the colour emoji of the word cards
+    libpng-dev zlib1g-dev fonts-noto-color-emoji
     # text
     libfreetype-dev libfontconfig-dev fonts-dejavu-core
     # window, input and sound (the benchmarks compare against SDL as well)
-    libsdl2-dev
+    libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
     # running the window tests on a virtual X server
     xvfb xauth xdotool libx11-dev
+    # Polish speech of the generated sounds
+    espeak-ng
 )
 
 missing=()

@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is needed, builds and starts the game.
+# Installs what is needed, builds the game and its data, and starts it full screen.
+# The game reads its pictures, sounds and picture libraries relative to its working folder,
+# which is the generated build/game folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 scripts/install-deps.sh
 scripts/build.sh
-exec build/app/trelvistano
+cd build/game
+exec ../app/trelvistano

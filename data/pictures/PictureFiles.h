@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Art.h"
+
+#include <string>
+
+// Writing the pictures' files. Every writer makes the same bytes for the same pixels.
+
+// A baseline JPEG file (".xji"), quality 92.
+void WriteJpeg(const std::string& path, const PixelRows& rows);
+// A 24-bit Windows bitmap file (".xbi", ".bmp"), written by the platform's bitmap class.
+void WriteBitmap(const std::string& path, const PixelRows& rows);
+// A PNG file with 8-bit RGB pixels and no time stamp.
+void WritePng(const std::string& path, const PixelRows& rows);
+// The pixels of a picture file of the catalogue, read back the way the game reads it.
+PixelRows ReadPictureFile(const std::string& path, PictureFormat format);

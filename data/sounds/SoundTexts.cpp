@@ -1,0 +1,201 @@
+#include "SoundTexts.h"
+
+#include "SoundNames.h"
+#include "WordTable.h"
+
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Words and tiles are spoken slowly, for a child listening closely; phrases a little faster.
+constexpr int kWordRate = 140;
+constexpr int kPhraseRate = 160;
+
+struct Text {
+    const char* name;
+    const char* text;
+};
+
+// Tile sounds by sound name ("Data/Res/Snd/LC/" + name + ".snd"). Continuant sounds are held
+// for about a second; plosives carry a short "y"; voiceless affricates are three short bursts,
+// and voiced ones, which cannot sound without a vowel, two short syllables.
+constexpr Text kTileSounds[] = {
+    // vowels, held
+    {"a", "[[a:]]"},
+    {"e", "[[E:]]"},
+    {"i", "[[i:]]"},
+    {"o", "[[O:]]"},
+    {"u", "[[u:]]"},
+    {"y", "[[y:]]"},
+    {"aa", "[[O~:]]"},
+    {"ee", "[[E~:]]"},
+    // the hissing, hushing and soft fricatives: s, z, sz, ż, ś, ź
+    {"s", "[[s:s:s:]]"},
+    {"z", "[[z:z:z:]]"},
+    {"sz", "[[S:S:S:]]"},
+    {"zz", "[[Z:Z:Z:]]"},
+    {"ss", "[[S;:S;:S;:]]"},
+    {"zzz", "[[Z;:Z;:Z;:]]"},
+    // the affricates: c, cz, ć, dz, dż, dź
+    {"c", "[[ts_ts_ts]]"},
+    {"cz", "[[tS_tS_tS]]"},
+    {"cc", "[[ts;_ts;_ts;]]"},
+    {"dz", "[[dzy_dzy]]"},
+    {"dzz", "[[dZy_dZy]]"},
+    {"dzzz", "[[dz;i_dz;i]]"},
+    // other consonants
+    {"b", "[[b'y]]"},
+    {"d", "[[d'y]]"},
+    {"g", "[[g'y]]"},
+    {"k", "[[k'y]]"},
+    {"p", "[[p'y]]"},
+    {"t", "[[t'y]]"},
+    {"f", "[[f:f:f:]]"},
+    {"h", "[[x:x:x:]]"},
+    {"ch", "[[x:x:x:]]"},
+    {"j", "[[j:i:]]"},
+    {"l", "[[l:l:l:]]"},
+    {"ll", "[[w'y]]"},
+    {"m", "[[m:m:m:]]"},
+    {"n", "[[n:n:n:]]"},
+    {"nn", "[[n^:n^:n^:]]"},
+    {"r", "[[r:r:r:]]"},
+    {"w", "[[v:v:v:]]"},
+    // number words (also the sounds of the digit tiles)
+    {"zero", "zero"},
+    {"jeden", "jeden"},
+    {"dwa", "dwa"},
+    {"trzy", "trzy"},
+    {"cztery", "cztery"},
+    {"piec", "pięć"},
+    {"szesc", "sześć"},
+    {"siedem", "siedem"},
+    {"osiem", "osiem"},
+    {"dziewiec", "dziewięć"},
+    // signs
+    {"plus", "plus"},
+    {"minus", "minus"},
+    {"rowny", "równa się"},
+    {"wiekszy", "większe"},
+    {"mniejszy", "mniejsze"},
+    {"niewiadoma", "Czego brakuje?"},
+};
+
+constexpr const char* kPraise[15] = {
+    "Brawo!",     "Super!",        "Świetnie!",    "Doskonale!",  "Bardzo dobrze!",
+    "Wspaniale!", "Znakomicie!",   "Pięknie!",     "Dobrze!",     "Tak, właśnie tak!",
+    "Ekstra!",    "Dobra robota!", "Tak trzymaj!", "Gratulacje!", "Wyśmienicie!",
+};
+
+constexpr const char* kRegret[15] = {
+    "Spróbuj jeszcze raz.",
+    "Nie, to nie to.",
+    "Niestety, nie.",
+    "To nie ten.",
+    "Jeszcze raz.",
+    "Pomyśl jeszcze.",
+    "Nie tym razem.",
+    "Prawie. Spróbuj jeszcze.",
+    "Oj, nie.",
+    "Poszukaj dalej.",
+    "Zastanów się jeszcze.",
+    "Nie, spróbuj inaczej.",
+    "Posłuchaj i spróbuj jeszcze raz.",
+    "To nie ten obrazek.",
+    "Nie, szukaj dalej.",
+};
+
+// What the child is asked to do in each exercise. The model item stands in the cloud of the
+// thought picture; answers go onto the strip at the bottom of the screen.
+constexpr Text kInstructions[] = {
+    // same pictures in two columns
+    {"S1_2", "Posłuchaj i połącz w pary takie same obrazki."},
+    // the same words with their partner pictures
+    {"S6", "Połącz w pary obrazki, które nazywają się tak samo."},
+    // associated words
+    {"S1_6", "Połącz w pary obrazki, które do siebie pasują."},
+    // equal digits
+    {"S1_8", "Połącz w pary takie same cyfry."},
+    // a number word with its digit
+    {"S11", "Połącz każdą liczbę z jej cyfrą."},
+    // numbers in order, ascending and descending
+    {"S1a", "Ułóż liczby po kolei, od najmniejszej do największej."},
+    {"S1b", "Ułóż liczby po kolei, od największej do najmniejszej."},
+    // letters in order, ascending and descending
+    {"S2a", "Ułóż litery po kolei, tak jak w alfabecie."},
+    {"S2b", "Ułóż litery od końca alfabetu."},
+    // the card that completes a row of one word group
+    {"S2_1", "Który obrazek pasuje do tych w rzędzie? Wybierz go z prawej strony."},
+    // four cards of the model's word group
+    {"S3_11", "Znajdź cztery obrazki, które pasują do obrazka w chmurce."},
+    // four digits like the model
+    {"S3_4a", "Znajdź cztery takie same cyfry jak ta w chmurce."},
+    // four number words like the model
+    {"S12", "Znajdź cztery takie same liczby jak ta w chmurce."},
+    // four sibilant letters like the model
+    {"S15", "Znajdź cztery takie same litery jak ta w chmurce."},
+    // four cards of the model's word
+    {"S17", "Znajdź cztery takie same obrazki jak ten w chmurce."},
+    // four letters of the sound the model word practises
+    {"S171", "Jaką głoskę słychać w tym słowie? Znajdź cztery takie litery."},
+    // four words that hold the model letter's sound
+    {"S172", "Znajdź cztery obrazki, w których słychać tę głoskę."},
+    // the number covered by the question mark, result or term
+    {"S3", "Policz i znajdź liczbę, której brakuje."},
+    {"S4_4", "Policz i znajdź cyfrę, której brakuje."},
+    // the covered operator
+    {"S4a", "Co tu pasuje: plus czy minus?"},
+    // the relation of two numbers
+    {"S5", "Porównaj liczby. Wybierz znak: większe, mniejsze albo równe."},
+    // the missing sibilant of a spelled word
+    {"S9", "Jakiej głoski brakuje w tym słowie? Wybierz literę."},
+    // the word's letters in order
+    {"S10", "Ułóż to słowo z liter, po kolei."},
+};
+
+// The word a split spells: its letters without the commas and the practised sound's mark.
+std::string Spelled(const std::string& split) {
+    std::string word;
+    for (char c : split)
+        if (c != ',' && c != '_')
+            word += c;
+    return word;
+}
+
+// Adds the speech of each of files from the texts keyed by prefix + name + ".snd"; throws when
+// a file has no text or a text matches no file.
+void AddNamed(std::map<std::string, Speech>& out, const std::vector<std::string>& files,
+              const std::string& prefix, const Text* begin, const Text* end, int rate) {
+    std::map<std::string, std::string> texts;
+    for (const Text* t = begin; t != end; ++t)
+        if (!texts.emplace(prefix + t->name + ".snd", t->text).second)
+            throw std::logic_error(std::string("sound text given twice: ") + t->name);
+    for (const std::string& file : files) {
+        const auto it = texts.find(file);
+        if (it == texts.end())
+            throw std::logic_error("no text for the sound " + file);
+        out[file] = Speech{it->second, rate};
+        texts.erase(it);
+    }
+    if (!texts.empty())
+        throw std::logic_error("text for a sound the game never asks for: " + texts.begin()->first);
+}
+
+} // namespace
+
+std::map<std::string, Speech> SpeechTexts() {
+    std::map<std::string, Speech> out;
+    for (const CSlowo& word : wordTable)
+        out["Data/Res/Snd/" + word.word.str() + ".snd"] =
+            Speech{Spelled(word.split.str()), kWordRate};
+    AddNamed(out, LetterSounds(), "Data/Res/Snd/LC/", std::begin(kTileSounds),
+             std::end(kTileSounds), kWordRate);
+    AddNamed(out, InstructionSounds(), "Data/Res/Snd/Pol/", std::begin(kInstructions),
+             std::end(kInstructions), kPhraseRate);
+    for (int n = 1; n <= 15; ++n) {
+        out["Data/Res/Snd/g" + std::to_string(n) + ".snd"] = Speech{kPraise[n - 1], kPhraseRate};
+        out["Data/Res/Snd/b" + std::to_string(n) + ".snd"] = Speech{kRegret[n - 1], kPhraseRate};
+    }
+    return out;
+}

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+// What the speech synthesiser says for one sound file: UTF-8 text, or phonemes in the
+// synthesiser's "[[...]]" notation, and the speaking rate in words per minute.
+struct Speech {
+    std::string text;
+    int wordsPerMinute = 0;
+};
+
+// The speech of every sound file of SoundNames.h except the menu music, keyed by its path:
+// each word as its split spells it, each tile's sound as a speech therapist says it (a
+// sibilant long or repeated, a vowel held, a digit as its number word), praise and regret
+// phrases, and one instruction sentence per exercise.
+//
+// Throws std::logic_error when a listed file has no text or a text belongs to no listed file,
+// so that a new tile or exercise name cannot slip through without its sound.
+std::map<std::string, Speech> SpeechTexts();

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// 16-bit mono PCM sound.
+struct Pcm {
+    int sampleRate = 0;
+    std::vector<std::int16_t> samples;
+
+    double Seconds() const { return sampleRate > 0 ? double(samples.size()) / sampleRate : 0; }
+    // The largest absolute sample value, 0 for silence.
+    int Peak() const;
+};
+
+// The samples of a RIFF/WAVE file holding 16-bit mono PCM. A data chunk that claims more
+// bytes than the file holds (as a writer that streams its output may leave it) is read to the
+// end of the file. Throws std::runtime_error naming what is wrong with any other file.
+Pcm ReadWave(const std::vector<std::uint8_t>& bytes);
+
+// Scales the sound so that its peak becomes peak (rounding to nearest); silence stays silent.
+void Normalise(Pcm& sound, int peak);
+
+// A canonical RIFF/WAVE file of the sound: a 44-byte header ("RIFF", "WAVE", a 16-byte
+// "fmt " chunk of PCM format 1, one channel, 16 bits, then "data").
+std::vector<std::uint8_t> WaveBytes(const Pcm& sound);

@@ -1,0 +1,316 @@
+#include "SoundNames.h"
+#include "TileSoundName.h"
+#include "WordTable.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kGameDir = TRELVISTANO_GAME_DIR;
+
+bool Listed(const std::vector<std::string>& list, const std::string& name) {
+    return std::find(list.begin(), list.end(), name) != list.end();
+}
+
+std::vector<std::uint8_t> Bytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::uint32_t Le32(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | std::uint32_t(b[at + 3]) << 24;
+}
+std::uint16_t Le16(const std::vector<std::uint8_t>& b, std::size_t at) {
+    return static_cast<std::uint16_t>(b[at] | b[at + 1] << 8);
+}
+std::uint32_t Be(const std::vector<std::uint8_t>& b, std::size_t at, int n) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < n; ++i)
+        v = v << 8 | b[at + i];
+    return v;
+}
+bool TagAt(const std::vector<std::uint8_t>& b, std::size_t at, const char* tag) {
+    return b.size() >= at + 4 && std::equal(tag, tag + 4, b.begin() + at);
+}
+
+// What a RIFF/WAVE file holds, or why it is not 16-bit mono PCM.
+struct WaveInfo {
+    std::string error;
+    double seconds = 0;
+    int peak = 0;
+};
+
+WaveInfo ExamineWave(const std::vector<std::uint8_t>& b) {
+    WaveInfo info;
+    if (!TagAt(b, 0, "RIFF") || !TagAt(b, 8, "WAVE"))
+        return {"no RIFF/WAVE header"};
+    if (Le32(b, 4) + 8 != b.size())
+        return {"RIFF size does not match the file"};
+    std::uint32_t rate = 0;
+    for (std::size_t at = 12; at + 8 <= b.size();) {
+        const std::uint32_t size = Le32(b, at + 4);
+        const std::size_t body = at + 8;
+        if (body + size > b.size())
+            return {"chunk runs past the end"};
+        if (TagAt(b, at, "fmt ")) {
+            if (size < 16 || Le16(b, body) != 1 || Le16(b, body + 2) != 1 ||
+                Le16(b, body + 14) != 16)
+                return {"not 16-bit mono PCM"};
+            rate = Le32(b, body + 4);
+            if (rate == 0 || Le32(b, body + 8) != rate * 2 || Le16(b, body + 12) != 2)
+                return {"inconsistent rates"};
+        } else if (TagAt(b, at, "data")) {
+            if (rate == 0)
+                return {"data before fmt"};
+            for (std::size_t i = body; i + 1 < body + size; i += 2)
+                info.peak = std::max(info.peak, std::abs(int(std::int16_t(Le16(b, i)))));
+            info.seconds = double(size / 2) / rate;
+            return info;
+        }
+        at = body + size + (size & 1);
+    }
+    return {"no data chunk"};
+}
+
+// The notes and structure of a standard MIDI file, or why it is not one.
+struct MidiInfo {
+    std::string error;
+    int format = -1;
+    int tracks = 0;
+    int notes = 0;
+};
+
+std::uint32_t VarLen(const std::vector<std::uint8_t>& b, std::size_t& at, std::size_t end) {
+    std::uint32_t v = 0;
+    for (int i = 0; i < 4 && at < end; ++i) {
+        const std::uint8_t byte = b[at++];
+        v = v << 7 | (byte & 0x7F);
+        if (!(byte & 0x80))
+            return v;
+    }
+    throw std::runtime_error("bad variable-length number");
+}
+
+MidiInfo ExamineMidi(const std::vector<std::uint8_t>& b) {
+    MidiInfo info;
+    if (!TagAt(b, 0, "MThd") || Be(b, 4, 4) != 6)
+        return {"no MThd header"};
+    info.format = int(Be(b, 8, 2));
+    const int declared = int(Be(b, 10, 2));
+    if (Be(b, 12, 2) == 0)
+        return {"zero division"};
+    try {
+        for (std::size_t at = 14; at < b.size();) {
+            if (!TagAt(b, at, "MTrk"))
+                return {"a chunk that is not MTrk"};
+            const std::size_t end = at + 8 + Be(b, at + 4, 4);
+            if (end > b.size())
+                return {"track runs past the end"};
+            ++info.tracks;
+            std::map<int, int> sounding; // channel * 128 + key -> open note-ons
+            std::uint8_t status = 0;
+            bool ended = false;
+            for (std::size_t p = at + 8; p < end;) {
+                if (ended)
+                    return {"events after end of track"};
+                VarLen(b, p, end);
+                if (b[p] & 0x80)
+                    status = b[p++];
+                else if (status == 0)
+                    return {"running status without a status"};
+                if (status == 0xFF) {
+                    const std::uint8_t type = b[p++];
+                    const std::uint32_t length = VarLen(b, p, end);
+                    ended = type == 0x2F && length == 0;
+                    p += length;
+                    status = 0;
+                } else if (status == 0xF0 || status == 0xF7) {
+                    p += VarLen(b, p, end);
+                    status = 0;
+                } else {
+                    const int kind = status & 0xF0;
+                    const int data = kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+                    const int key = (status & 0x0F) * 128 + b[p];
+                    if (kind == 0x90 && b[p + 1] > 0) {
+                        ++sounding[key];
+                        ++info.notes;
+                    } else if (kind == 0x80 || kind == 0x90) {
+                        if (--sounding[key] < 0)
+                            return {"note-off without note-on"};
+                    }
+                    p += data;
+                }
+                if (p > end)
+                    return {"event runs past its track"};
+            }
+            if (!ended)
+                return {"track without end-of-track event"};
+            for (const auto& [key, open] : sounding)
+                if (open != 0)
+                    return {"a note is never released"};
+            at = end;
+        }
+    } catch (const std::exception& e) {
+        return {e.what()};
+    }
+    if (info.tracks != declared)
+        return {"track count differs from the header"};
+    return info;
+}
+
+} // namespace
+
+// ---- the mapping from tile and letter names to sound names ----
+
+TEST(TileSoundName, TranslatesTileNames) {
+    const struct {
+        const char* tile;
+        const char* sound;
+    } cases[] = {
+        {"d0", "zero"},   {"d7", "siedem"}, {"d9", "dziewiec"},  {"si", "ss"},
+        {"zi", "zzz"},    {"ci", "cc"},     {"dzi", "dzzz"},     {"oo", "u"},
+        {"rz", "zz"},     {"sz", "sz"},     {"ss", "ss"},        {"zero", "zero"},
+        {"ss_red", "ss"}, {"rz_red", "zz"}, {"dzi_red", "dzzz"}, {"sz_red", "sz"},
+        {"D7", "D7"},     {"d10", "d10"},   {"a_redzz", "a_r"}, // "_red" anywhere: last four go
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TileSoundName(c.tile), AnsiString(c.sound)) << c.tile;
+}
+
+TEST(TileSoundName, LetterFileNamesArePlain) {
+    const struct {
+        const char* text;
+        const char* name;
+    } cases[] = {
+        {"ą", "aa"},     {"ć", "cc"},   {"ę", "ee"},  {"ł", "ll"},   {"ń", "nn"},    {"ś", "ss"},
+        {"ó", "oo"},     {"ż", "zz"},   {"ź", "zzz"}, {"dż", "dzz"}, {"dź", "dzzz"}, {"_ż", "zz"},
+        {"_dź", "dzzz"}, {"_sz", "sz"}, {"rz", "rz"}, {"ch", "ch"},  {"a", "a"},     {"__s", "_s"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LetterFileName(c.text), AnsiString(c.name)) << c.text;
+    EXPECT_THROW(LetterFileName(""), std::out_of_range);
+}
+
+// ---- the list of names ----
+
+TEST(SoundNames, ListsAreDisjointSortedAndPortable) {
+    const std::vector<std::string> all = AllSoundFiles();
+    EXPECT_TRUE(std::is_sorted(all.begin(), all.end()));
+    EXPECT_EQ(std::set<std::string>(all.begin(), all.end()).size(), all.size())
+        << "a name is listed twice";
+    std::size_t parts = 0;
+    for (auto list : {WordSounds, LetterSounds, FeedbackSounds, InstructionSounds, MenuMusic})
+        parts += list().size();
+    EXPECT_EQ(parts, all.size());
+    for (const std::string& name : all) {
+        EXPECT_EQ(name.rfind("Data/Res/Snd/", 0), 0u) << name;
+        EXPECT_TRUE(name.ends_with(".snd")) << name;
+        EXPECT_TRUE(std::all_of(name.begin(), name.end(),
+                                [](char c) { return c > ' ' && c < 127 && c != '\\'; }))
+            << "not a plain file name: " << name;
+    }
+    EXPECT_EQ(WordSounds().size(), std::size_t(kWordCount));
+    EXPECT_EQ(FeedbackSounds().size(), 30u);
+    EXPECT_EQ(MenuMusic(), std::vector<std::string>{"Data/Res/Snd/Men/s.snd"});
+}
+
+TEST(SoundNames, EveryWordAndExerciseNameIsListed) {
+    const std::vector<std::string> all = AllSoundFiles();
+    for (const CSlowo& word : wordTable) {
+        std::string path = word.soundFile.str();
+        std::replace(path.begin(), path.end(), '\\', '/');
+        EXPECT_TRUE(Listed(all, path)) << path;
+    }
+    // The instruction names as the exercises build them.
+    for (const char* name : {"S1_2", "S6",   "S1_6",  "S1_8",  "S11", "S1a", "S1b", "S2a",
+                             "S2b",  "S2_1", "S3_11", "S3_4a", "S12", "S15", "S17", "S171",
+                             "S172", "S3",   "S4_4",  "S4a",   "S5",  "S9",  "S10"})
+        EXPECT_TRUE(Listed(all, std::string("Data/Res/Snd/Pol/") + name + ".snd")) << name;
+    for (const char* name : {"g1", "g15", "b1", "b15"})
+        EXPECT_TRUE(Listed(all, std::string("Data/Res/Snd/") + name + ".snd")) << name;
+}
+
+TEST(SoundNames, TilesOfEveryExerciseAreNamed) {
+    const std::vector<std::string> tiles = TileNames();
+    // Sibilant letters plain and red, digits, number words, signs and the ordering alphabet.
+    for (const char* name :
+         {"ss",   "zzz",      "cc",       "dzzz",   "si",     "zi",      "ci",       "dzi",
+          "s",    "z",        "c",        "dz",     "sz",     "zz",      "cz",       "dzz",
+          "rz",   "ss_red",   "dzzz_red", "si_red", "rz_red", "dzz_red", "d0",       "d9",
+          "zero", "dziewiec", "rowny",    "plus",   "minus",  "wiekszy", "mniejszy", "niewiadoma",
+          "a",    "f",        "g",        "h",      "j",      "w",       "y"})
+        EXPECT_TRUE(Listed(tiles, name)) << name;
+    // Letters of words: a whole sound for the missing-letter exercise, every single letter for
+    // the scattered-letters exercise.
+    const struct {
+        const char* stem;
+        std::vector<const char*> names;
+    } words[] = {
+        {"brzuch", {"b", "rz", "rz_red", "u", "ch", "c", "h", "r", "z"}},
+        {"dzdzownica", {"dzz", "dzz_red", "d", "zz", "o", "w", "n", "i", "c", "a"}},
+        {"abecadlo", {"a", "b", "e", "c_red", "d", "ll", "o"}},
+    };
+    for (const auto& w : words) {
+        ASSERT_NO_THROW(WordNumber(w.stem)) << w.stem;
+        for (const char* name : w.names)
+            EXPECT_TRUE(Listed(tiles, name)) << w.stem << ": " << name;
+    }
+}
+
+// ---- the generated files ----
+
+TEST(SoundFiles, EveryListedFileExists) {
+    int missing = 0;
+    for (const std::string& name : AllSoundFiles())
+        if (!fs::is_regular_file(kGameDir / name)) {
+            ADD_FAILURE() << "missing " << (kGameDir / name).string();
+            if (++missing == 10)
+                break;
+        }
+}
+
+TEST(SoundFiles, EveryTileHasItsSound) {
+    for (const std::string& tile : TileNames()) {
+        const fs::path file = kGameDir / "Data/Res/Snd/LC" / (TileSoundName(tile).str() + ".snd");
+        EXPECT_TRUE(fs::is_regular_file(file)) << tile << " -> " << file.string();
+    }
+}
+
+TEST(SoundFiles, SpeechIsAudiblePcmOfPlausibleLength) {
+    const std::vector<std::string> music = MenuMusic();
+    for (const std::string& name : AllSoundFiles()) {
+        if (Listed(music, name))
+            continue;
+        const WaveInfo wave = ExamineWave(Bytes(kGameDir / name));
+        EXPECT_EQ(wave.error, "") << name;
+        if (!wave.error.empty())
+            continue;
+        EXPECT_GE(wave.seconds, 0.2) << name;
+        EXPECT_LE(wave.seconds, 6.0) << name;
+        EXPECT_GE(wave.peak, 1000) << name << " is silent";
+    }
+}
+
+TEST(SoundMenuMusic, IsStandardMidiFileWithReleasedNotes) {
+    const MidiInfo midi = ExamineMidi(Bytes(kGameDir / MenuMusic().front()));
+    ASSERT_EQ(midi.error, "");
+    EXPECT_TRUE(midi.format == 0 || midi.format == 1) << midi.format;
+    if (midi.format == 0) {
+        EXPECT_EQ(midi.tracks, 1);
+    }
+    EXPECT_GT(midi.notes, 20);
+}

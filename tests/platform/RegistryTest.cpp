@@ -1,0 +1,562 @@
+#include "TRegistry.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const char* const kGameKey = "SOFTWARE\\Varnesk\\Trelvistano.ZrK";
+const char* const kOptionsKey = "SOFTWARE\\Varnesk\\Trelvistano.ZrK\\options";
+const char* const kOptionsSection =
+    "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnesk\\Trelvistano.ZrK\\options]";
+const char* const kSettingNames[] = {"ilosc", "poziom", "gloski", "scan", "scanTime"};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The file's lines without comments and blank lines.
+std::vector<std::string> ContentLines(const fs::path& path) {
+    std::vector<std::string> lines;
+    std::istringstream in(ReadText(path));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty() && line[0] != ';')
+            lines.push_back(line);
+    return lines;
+}
+
+// Each test gets its own configuration folder through XDG_CONFIG_HOME, and the environment
+// back afterwards.
+class Registry : public testing::Test {
+protected:
+    void SetUp() override {
+        for (const char* name : {"XDG_CONFIG_HOME", "HOME"})
+            if (const char* value = std::getenv(name))
+                saved_.emplace_back(name, value);
+            else
+                saved_.emplace_back(name, std::nullopt);
+        std::string pattern = (fs::path(testing::TempDir()) / "registry_XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        SetConfigHome(root_ / "config");
+    }
+
+    void TearDown() override {
+        for (const auto& [name, value] : saved_)
+            if (value)
+                setenv(name.c_str(), value->c_str(), 1);
+            else
+                unsetenv(name.c_str());
+        std::error_code ignored;
+        fs::remove_all(root_, ignored);
+    }
+
+    static void SetConfigHome(const fs::path& folder) {
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+
+    fs::path StoreFile() const { return root_ / "config" / "trelvistano" / "settings.ini"; }
+
+    fs::path root_;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
+TEST_F(Registry, SettingsRoundTripInWriteOrder) {
+    {
+        TRegistry reg;
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        ASSERT_TRUE(reg.OpenKey(kGameKey, true));
+        ASSERT_TRUE(reg.OpenKey("options", true)) << "relative to the open key";
+        EXPECT_EQ(reg.CurrentPath(), AnsiString(kOptionsKey));
+        int value = 1;
+        for (const char* name : kSettingNames)
+            reg.WriteInteger(name, value++);
+        reg.WriteInteger("scanTime", 1500);
+        reg.CloseKey();
+    }
+    EXPECT_EQ(TRegistry::StorePath(), StoreFile().string());
+    const std::vector<std::string> written = {
+        kOptionsSection,  "ilosc=dword:1", "poziom=dword:2",
+        "gloski=dword:3", "scan=dword:4",  "scanTime=dword:1500",
+    };
+    EXPECT_EQ(ContentLines(StoreFile()), written);
+
+    {
+        TRegistry reg;
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
+        const int expected[] = {1, 2, 3, 4, 1500};
+        for (int i = 0; i < 5; ++i) {
+            EXPECT_TRUE(reg.ValueExists(kSettingNames[i]));
+            EXPECT_EQ(reg.ReadInteger(kSettingNames[i]), expected[i]) << kSettingNames[i];
+        }
+        reg.WriteInteger("POZIOM", 8);
+    }
+    std::vector<std::string> rewritten = written;
+    rewritten[2] = "poziom=dword:8";
+    EXPECT_EQ(ContentLines(StoreFile()), rewritten)
+        << "a rewrite replaces its line in place, in its first spelling";
+    EXPECT_FALSE(fs::exists(StoreFile().string() + ".tmp"));
+}
+
+TEST_F(Registry, IntegersKeepTheirSign) {
+    const struct {
+        const char* name;
+        int value;
+        const char* line;
+    } cases[] = {
+        {"zero", 0, "zero=dword:0"},
+        {"minusOne", -1, "minusOne=dword:-1"},
+        {"lowest", INT_MIN, "lowest=dword:-2147483648"},
+        {"highest", INT_MAX, "highest=dword:2147483647"},
+    };
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("k", true));
+        for (const auto& c : cases)
+            reg.WriteInteger(c.name, c.value);
+    }
+    const auto lines = ContentLines(StoreFile());
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "[HKEY_CURRENT_USER\\k]");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("k", false));
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(lines[i + 1], cases[i].line);
+        EXPECT_EQ(reg.ReadInteger(cases[i].name), cases[i].value) << cases[i].name;
+    }
+}
+
+TEST_F(Registry, MissingStoreHasNoKeysUntilOneIsCreated) {
+    {
+        TRegistry reg;
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        EXPECT_FALSE(reg.KeyExists(kOptionsKey));
+        EXPECT_FALSE(reg.OpenKey(kOptionsKey, false));
+        EXPECT_EQ(reg.CurrentPath(), AnsiString());
+        EXPECT_FALSE(fs::exists(StoreFile().parent_path())) << "looking creates nothing";
+
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
+        for (const char* name : kSettingNames)
+            EXPECT_FALSE(reg.ValueExists(name)) << name;
+        EXPECT_THROW(reg.ReadInteger("ilosc"), ERegistryException);
+        EXPECT_TRUE(reg.KeyExists("\\SOFTWARE\\Varnesk"))
+            << "the open key's path exists before any save";
+    }
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    EXPECT_TRUE(reg.KeyExists(kOptionsKey)) << "a created key is saved even without values";
+    EXPECT_TRUE(reg.KeyExists("SOFTWARE\\Varnesk")) << "and so are the keys on its path";
+    EXPECT_FALSE(reg.KeyExists("SOFTWARE\\Varnesk\\Other"));
+    EXPECT_FALSE(reg.KeyExists("SOFTWARE\\Varnesk\\Trelvistano"))
+        << "a name prefix is not a parent key";
+    ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
+    EXPECT_FALSE(reg.ValueExists("ilosc"));
+}
+
+TEST_F(Registry, UnparseableFileIsAnEmptyStoreAndGetsReplaced) {
+    const struct {
+        const char* what;
+        std::string text;
+    } cases[] = {
+        {"binary", std::string("\x7f"
+                               "ELF\0\x01\xff[",
+                               9)},
+        {"value before any section", "ilosc=dword:1\n[HKEY_CURRENT_USER\\k]\n"},
+        {"line without =", "[HKEY_CURRENT_USER\\k]\nilosc dword:1\n"},
+        {"unclosed section", "[HKEY_CURRENT_USER\\k\nilosc=dword:1\n"},
+        {"unclosed quoted name", "[HKEY_CURRENT_USER\\k]\n\"ilosc=dword:1\n"},
+        {"empty section name", "[]\nilosc=dword:1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteText(StoreFile(), c.text);
+        {
+            TRegistry reg;
+            EXPECT_FALSE(reg.OpenKey("k", false));
+            ASSERT_TRUE(reg.OpenKey("k", true));
+            EXPECT_FALSE(reg.ValueExists("ilosc"));
+            reg.WriteInteger("ilosc", 7);
+            EXPECT_EQ(reg.ReadInteger("ilosc"), 7);
+        }
+        EXPECT_EQ(ContentLines(StoreFile()),
+                  (std::vector<std::string>{"[HKEY_CURRENT_USER\\k]", "ilosc=dword:7"}));
+    }
+}
+
+TEST_F(Registry, ValuesOfOtherTypesExistButAreNoIntegers) {
+    WriteText(StoreFile(), "; by hand\n"
+                           "[HKEY_CURRENT_USER\\k]\n"
+                           "name=\"abc\"\n"
+                           "garbage=%%%\n"
+                           "blob=hex:01,02,03,04\n"
+                           "hexNumber=dword:0x10\n"
+                           "tooBig=dword:4294967296\n"
+                           "noDigits=dword:\n"
+                           "plus=dword:+5\n"
+                           "inner = dword:- 5\n"
+                           "  spaced  =  dword:7  \n"
+                           "upper=DWORD:9\n"
+                           "unsigned=dword:4294967295\n"
+                           "\"a=b\"=dword:11\n"
+                           "[HKEY_CURRENT_USER\\other]\n"
+                           "x=dword:1\n");
+    const char* const invalid[] = {"name",   "garbage",  "blob", "hexNumber",
+                                   "tooBig", "noDigits", "plus", "inner"};
+    const struct {
+        const char* name;
+        int value;
+    } integers[] = {{"spaced", 7}, {"upper", 9}, {"unsigned", -1}, {"a=b", 11}};
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("k", false));
+        for (const char* name : invalid) {
+            EXPECT_TRUE(reg.ValueExists(name)) << name;
+            try {
+                reg.ReadInteger(name);
+                ADD_FAILURE() << name << " read as an integer";
+            } catch (const ERegistryException& e) {
+                EXPECT_EQ(e.Message, "Invalid data type for '" + std::string(name) + "'");
+            }
+        }
+        for (const auto& c : integers)
+            EXPECT_EQ(reg.ReadInteger(c.name), c.value) << c.name;
+        reg.WriteInteger("ilosc", 2);
+        reg.WriteInteger("garbage", 3);
+    }
+    EXPECT_EQ(ContentLines(StoreFile()), (std::vector<std::string>{
+                                             "[HKEY_CURRENT_USER\\k]",
+                                             "name=\"abc\"",
+                                             "garbage=dword:3",
+                                             "blob=hex:01,02,03,04",
+                                             "hexNumber=dword:0x10",
+                                             "tooBig=dword:4294967296",
+                                             "noDigits=dword:",
+                                             "plus=dword:+5",
+                                             "inner=dword:- 5",
+                                             "spaced=dword:7",
+                                             "upper=DWORD:9",
+                                             "unsigned=dword:4294967295",
+                                             "\"a=b\"=dword:11",
+                                             "ilosc=dword:2",
+                                             "[HKEY_CURRENT_USER\\other]",
+                                             "x=dword:1",
+                                         }))
+        << "values of other types and other keys survive a save";
+}
+
+TEST_F(Registry, ReadingWhatIsNotThereThrows) {
+    TRegistry reg;
+    EXPECT_FALSE(reg.ValueExists("ilosc")) << "no key open";
+    const auto message = [](auto call) -> std::string {
+        try {
+            call();
+        } catch (const ERegistryException& e) {
+            return e.Message.str();
+        }
+        return "no exception";
+    };
+    EXPECT_EQ(message([&] { reg.ReadInteger("ilosc"); }), "Failed to get data for 'ilosc'");
+    EXPECT_EQ(message([&] { reg.WriteInteger("ilosc", 1); }), "Failed to set data for 'ilosc'");
+    ASSERT_TRUE(reg.OpenKey("k", true));
+    EXPECT_EQ(message([&] { reg.ReadInteger("poziom"); }), "Failed to get data for 'poziom'");
+    EXPECT_EQ(message([&] { reg.WriteInteger("two\nlines", 1); }),
+              "Failed to set data for 'two\nlines'");
+    reg.CloseKey();
+    EXPECT_EQ(message([&] { reg.ReadInteger("ilosc"); }), "Failed to get data for 'ilosc'")
+        << "closed again";
+}
+
+TEST_F(Registry, NamesThatNeedQuotingReadBack) {
+    const char* const names[] = {"",    "a=b",   " lead", "trail ",      "\"q\"",
+                                 "[x]", ";semi", "#hash", "back\\slash", "żaba"};
+    {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("k", true));
+        int value = 0;
+        for (const char* name : names)
+            reg.WriteInteger(name, value++);
+    }
+    const auto lines = ContentLines(StoreFile());
+    EXPECT_EQ(lines.size(), std::size(names) + 1);
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("k", false));
+    int value = 0;
+    for (const char* name : names)
+        EXPECT_EQ(reg.ReadInteger(name), value++) << '"' << name << '"';
+    EXPECT_FALSE(reg.ValueExists("lead")) << "the space belongs to the name";
+}
+
+TEST_F(Registry, RelativeAndAbsolutePaths) {
+    // Each step opens a key (creating it) in the same TRegistry and names the path it lands on.
+    const struct {
+        const char* open;
+        const char* path;
+    } steps[] = {
+        {"SOFTWARE\\Varnesk", "SOFTWARE\\Varnesk"},
+        {"Trelvistano.ZrK\\options", "SOFTWARE\\Varnesk\\Trelvistano.ZrK\\options"},
+        {"\\SOFTWARE\\Varnesk", "SOFTWARE\\Varnesk"},
+        {"\\\\SOFTWARE\\\\Varnesk\\", "SOFTWARE\\Varnesk"},
+        {"", "SOFTWARE\\Varnesk"},
+        {"\\", ""},
+        {"software", "software"},
+    };
+    TRegistry reg;
+    for (const auto& step : steps) {
+        ASSERT_TRUE(reg.OpenKey(step.open, true)) << step.open;
+        EXPECT_EQ(reg.CurrentPath(), AnsiString(step.path)) << step.open;
+    }
+    reg.CloseKey();
+    EXPECT_EQ(ContentLines(StoreFile()),
+              (std::vector<std::string>{
+                  "[HKEY_CURRENT_USER\\SOFTWARE\\Varnesk\\Trelvistano.ZrK\\options]"}))
+        << "keys are written once, and empty ones only when no other key implies them";
+
+    ASSERT_TRUE(reg.OpenKey(kGameKey, false));
+    EXPECT_TRUE(reg.KeyExists("options")) << "relative to the open key";
+    EXPECT_FALSE(reg.KeyExists("\\options")) << "absolute";
+    EXPECT_FALSE(reg.OpenKey("missing", false));
+    EXPECT_EQ(reg.CurrentPath(), AnsiString(kGameKey)) << "a failed open keeps the open key";
+    reg.CloseKey();
+    EXPECT_TRUE(reg.KeyExists("SOFTWARE\\Varnesk")) << "from the root with no key open";
+    EXPECT_FALSE(reg.OpenKey("bad\nname", true));
+    EXPECT_FALSE(reg.OpenKey(std::string(256, 'x'), true)) << "longer than a key name can be";
+    EXPECT_TRUE(reg.OpenKey(std::string(255, 'x'), true));
+}
+
+TEST_F(Registry, NamesCompareWithoutCaseAndRootsStaySeparate) {
+    {
+        TRegistry reg;
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
+        reg.WriteInteger("scanTime", 1500);
+    }
+    {
+        TRegistry reg;
+        EXPECT_FALSE(reg.KeyExists(kOptionsKey)) << "HKEY_CURRENT_USER has its own keys";
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, true));
+        reg.WriteInteger("scanTime", 900);
+    }
+    TRegistry reg;
+    reg.RootKey = HKEY_LOCAL_MACHINE;
+    ASSERT_TRUE(reg.OpenKey("software\\VARNESK\\trelvistano.zrk\\Options", false));
+    EXPECT_TRUE(reg.ValueExists("SCANTIME"));
+    EXPECT_EQ(reg.ReadInteger("scantime"), 1500);
+    reg.RootKey = HKEY_CURRENT_USER;
+    ASSERT_TRUE(reg.OpenKey(std::string("\\") + kOptionsKey, false));
+    EXPECT_EQ(reg.ReadInteger("scanTime"), 900);
+    reg.CloseKey();
+    EXPECT_EQ(ContentLines(StoreFile()),
+              (std::vector<std::string>{
+                  kOptionsSection,
+                  "scanTime=dword:1500",
+                  "[HKEY_CURRENT_USER\\SOFTWARE\\Varnesk\\Trelvistano.ZrK\\options]",
+                  "scanTime=dword:900",
+              }));
+}
+
+TEST_F(Registry, WritesAreSavedTogetherWhenTheKeyCloses) {
+    const struct {
+        const char* how;
+        void (*close)(std::optional<TRegistry>&);
+    } closings[] = {
+        {"CloseKey", [](std::optional<TRegistry>& reg) { reg->CloseKey(); }},
+        {"destructor", [](std::optional<TRegistry>& reg) { reg.reset(); }},
+        {"opening another key",
+         [](std::optional<TRegistry>& reg) { ASSERT_TRUE(reg->OpenKey("\\other", true)); }},
+    };
+    int round = 0;
+    for (const auto& closing : closings) {
+        SCOPED_TRACE(closing.how);
+        ++round;
+        std::optional<TRegistry> reg(std::in_place);
+        ASSERT_TRUE(reg->OpenKey("k", true));
+        reg->WriteInteger("ilosc", round);
+        reg->WriteInteger("poziom", round);
+        {
+            TRegistry other;
+            ASSERT_TRUE(other.OpenKey("k", true));
+            EXPECT_EQ(other.ValueExists("ilosc"), round > 1)
+                << "nothing of this round is saved yet";
+            if (round > 1) {
+                EXPECT_EQ(other.ReadInteger("ilosc"), round - 1);
+            }
+        }
+        closing.close(reg);
+        TRegistry check;
+        ASSERT_TRUE(check.OpenKey("k", false));
+        EXPECT_EQ(check.ReadInteger("ilosc"), round);
+        EXPECT_EQ(check.ReadInteger("poziom"), round);
+    }
+}
+
+TEST_F(Registry, SavesMergeWithWhatOthersSavedMeanwhile) {
+    TRegistry first;
+    TRegistry second;
+    ASSERT_TRUE(first.OpenKey("k", true));
+    ASSERT_TRUE(second.OpenKey("k", true));
+    first.WriteInteger("ilosc", 1);
+    first.WriteInteger("gloski", 5);
+    second.WriteInteger("poziom", 2);
+    second.WriteInteger("ilosc", 3);
+    first.CloseKey();
+    second.CloseKey();
+    EXPECT_EQ(ContentLines(StoreFile()),
+              (std::vector<std::string>{"[HKEY_CURRENT_USER\\k]", "ilosc=dword:3", "gloski=dword:5",
+                                        "poziom=dword:2"}));
+}
+
+TEST_F(Registry, StoreThatCannotBeReadOrWrittenHasNoKeys) {
+    const struct {
+        const char* what;
+        void (*prepare)(const fs::path& root);
+        const char* configHome;
+    } cases[] = {
+        {"config home is a file", [](const fs::path& root) { WriteText(root / "file", "x"); },
+         "file"},
+        {"config home lies under a file",
+         [](const fs::path& root) { WriteText(root / "file", "x"); }, "file/sub"},
+        {"our folder is a file",
+         [](const fs::path& root) { WriteText(root / "c" / "trelvistano", "x"); }, "c"},
+        {"settings file is a folder",
+         [](const fs::path& root) {
+             fs::create_directories(root / "c" / "trelvistano" / "settings.ini");
+         },
+         "c"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        c.prepare(root_);
+        SetConfigHome(root_ / c.configHome);
+        TRegistry reg;
+        EXPECT_FALSE(reg.OpenKey("k", true));
+        EXPECT_FALSE(reg.OpenKey("k", false));
+        EXPECT_FALSE(reg.OpenKey("", false)) << "not even the root";
+        EXPECT_FALSE(reg.KeyExists(""));
+        EXPECT_THROW(reg.WriteInteger("ilosc", 1), ERegistryException);
+        std::error_code ignored;
+        fs::remove_all(root_ / "file", ignored);
+        fs::remove_all(root_ / "c", ignored);
+    }
+}
+
+TEST_F(Registry, StoreFollowsTheEnvironment) {
+    const struct {
+        const char* configHome; // nullptr: unset
+        const char* home;
+        const char* path;
+    } cases[] = {
+        {"/x/cfg", "/h", "/x/cfg/trelvistano/settings.ini"},
+        {"/x/cfg/", "/h", "/x/cfg/trelvistano/settings.ini"},
+        {nullptr, "/h", "/h/.config/trelvistano/settings.ini"},
+        {"", "/h", "/h/.config/trelvistano/settings.ini"},
+        {"relative/cfg", "/h", "/h/.config/trelvistano/settings.ini"},
+    };
+    for (const auto& c : cases) {
+        if (c.configHome)
+            setenv("XDG_CONFIG_HOME", c.configHome, 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+        setenv("HOME", c.home, 1);
+        EXPECT_EQ(TRegistry::StorePath(), c.path) << (c.configHome ? c.configHome : "(unset)");
+    }
+
+    // The file is looked up again at each open: a key opened before the change saves where it
+    // was opened.
+    setenv("HOME", root_.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("k", true));
+    reg.WriteInteger("ilosc", 4);
+    SetConfigHome(root_ / "config");
+    reg.CloseKey();
+    EXPECT_FALSE(reg.KeyExists("k"));
+    setenv("XDG_CONFIG_HOME", (root_ / ".config").c_str(), 1);
+    ASSERT_TRUE(reg.OpenKey("k", false));
+    EXPECT_EQ(reg.ReadInteger("ilosc"), 4);
+}
+
+// A child saves the five settings in a loop, each round one higher, until it is killed in the
+// middle of whatever it is doing. Whatever the moment, the store must hold one complete round.
+TEST_F(Registry, KillDuringSavesLeavesOneCompleteRound) {
+    constexpr int kRounds = 5;
+    int lastRound = -1;
+    for (int round = 0; round < kRounds; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            try {
+                for (;;) {
+                    TRegistry reg;
+                    reg.RootKey = HKEY_LOCAL_MACHINE;
+                    if (!reg.OpenKey(kOptionsKey, true))
+                        _exit(2);
+                    const int next = reg.ValueExists("ilosc") ? reg.ReadInteger("ilosc") + 1 : 0;
+                    for (int i = 0; i < 5; ++i)
+                        reg.WriteInteger(kSettingNames[i], next + i);
+                }
+            } catch (...) {
+                _exit(3);
+            }
+        }
+        // Let the child save at least once, then a while longer, before the kill.
+        const auto savedRound = [] {
+            TRegistry reg;
+            reg.RootKey = HKEY_LOCAL_MACHINE;
+            return reg.OpenKey(kOptionsKey, false) && reg.ValueExists("ilosc")
+                       ? reg.ReadInteger("ilosc")
+                       : -1;
+        };
+        const auto deadline = std::chrono::steady_clock::now() + 20s;
+        while (savedRound() <= lastRound && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(1ms);
+        std::this_thread::sleep_for(200ms);
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
+            << "the child ended on its own, status " << status;
+
+        const auto lines = ContentLines(StoreFile());
+        ASSERT_EQ(lines.size(), 6u) << ReadText(StoreFile());
+        EXPECT_EQ(lines[0], kOptionsSection);
+        TRegistry reg;
+        reg.RootKey = HKEY_LOCAL_MACHINE;
+        ASSERT_TRUE(reg.OpenKey(kOptionsKey, false));
+        const int saved = reg.ReadInteger("ilosc");
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(reg.ReadInteger(kSettingNames[i]), saved + i) << kSettingNames[i];
+        EXPECT_GT(saved, lastRound) << "each child saved on top of the last complete round";
+        lastRound = saved;
+    }
+    EXPECT_GE(lastRound, kRounds) << "the children saved over and over";
+}
+
+} // namespace

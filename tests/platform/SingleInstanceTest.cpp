@@ -1,0 +1,613 @@
+#include "HeadlessBackend.h"
+#include "SingleInstance.h"
+#include "TApplication.h"
+#include "TForm.h"
+#include "TScreen.h"
+#include "WinApi.h"
+
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Generous: the sanitizer builds start processes slowly. Nothing waits this long when it works.
+constexpr int kDeadlineMs = 15000;
+const char* const kMenuTitle = "Trelvistano Zr.K Demo";
+const char* const kSplashTitle = "Trelvistano Zr.K Demo Splash";
+
+class RaiseCountingBackend : public HeadlessBackend {
+public:
+    RaiseCountingBackend() : HeadlessBackend(400, 300) {}
+    void RaiseWindow() override { raises.fetch_add(1); }
+    std::atomic<int> raises{0};
+};
+
+bool Exists(const std::string& path) {
+    struct stat info {};
+    return ::lstat(path.c_str(), &info) == 0;
+}
+
+// Whether some open file holds the lock of path (a new open file of this process cannot take it).
+bool Locked(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool busy = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd);
+    return busy;
+}
+
+std::vector<std::string> FolderEntries(const std::string& folder) {
+    std::vector<std::string> names;
+    if (DIR* dir = ::opendir(folder.c_str())) {
+        while (dirent* entry = ::readdir(dir))
+            if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        ::closedir(dir);
+    }
+    return names;
+}
+
+// Runs the test's own message loop a little (so that this process answers other copies), or just
+// sleeps a little when there is nothing to serve.
+void Breathe(bool runLoop) {
+    if (runLoop)
+        Application->ProcessMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+// A peer program in a child process, its stdin and stdout on pipes. The destructor kills and
+// reaps a child still running, so no test leaves one behind.
+class Peer {
+public:
+    Peer(const std::string& name, const std::string& caption, std::vector<std::string> extra = {}) {
+        int in[2], out[2];
+        if (::pipe2(in, O_CLOEXEC) != 0 || ::pipe2(out, O_CLOEXEC) != 0)
+            return;
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, in[0], 0);
+        posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+        // The test ignores SIGPIPE; the peer gets the default back.
+        posix_spawnattr_t attributes;
+        posix_spawnattr_init(&attributes);
+        sigset_t defaults;
+        sigemptyset(&defaults);
+        sigaddset(&defaults, SIGPIPE);
+        posix_spawnattr_setsigdefault(&attributes, &defaults);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+        std::vector<std::string> args = {TRELVISTANO_SI_PEER, name, caption};
+        args.insert(args.end(), extra.begin(), extra.end());
+        std::vector<char*> argv;
+        for (std::string& arg : args)
+            argv.push_back(arg.data());
+        argv.push_back(nullptr);
+        if (::posix_spawn(&pid_, TRELVISTANO_SI_PEER, &actions, &attributes, argv.data(), environ) != 0)
+            pid_ = -1;
+        posix_spawn_file_actions_destroy(&actions);
+        posix_spawnattr_destroy(&attributes);
+        ::close(in[0]);
+        ::close(out[1]);
+        input_ = in[1];
+        output_ = out[0];
+        ::fcntl(output_, F_SETFL, O_NONBLOCK);
+    }
+    ~Peer() {
+        if (pid_ > 0 && !exitCode_)
+            Kill();
+        CloseInput();
+        if (output_ >= 0)
+            ::close(output_);
+    }
+    Peer(const Peer&) = delete;
+    Peer& operator=(const Peer&) = delete;
+
+    bool Started() const { return pid_ > 0; }
+
+    // Reads what the child printed and notices its end; never blocks.
+    void Poll() {
+        char buffer[512];
+        ssize_t got;
+        while ((got = ::read(output_, buffer, sizeof buffer)) > 0) {
+            partial_.append(buffer, static_cast<std::size_t>(got));
+            for (std::size_t end; (end = partial_.find('\n')) != std::string::npos;) {
+                lines_.push_back(partial_.substr(0, end));
+                partial_.erase(0, end + 1);
+            }
+        }
+        if (pid_ > 0 && !exitCode_) {
+            int status = 0;
+            if (::waitpid(pid_, &status, WNOHANG) == pid_)
+                exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+
+    // Waits until the child has printed line (the first such line not waited for before).
+    bool WaitForLine(const std::string& line, bool runLoop = false) {
+        return WaitUntil([&] { return Consume(line); }, runLoop);
+    }
+    // The exit code, once the child has ended within the deadline (all its output read).
+    std::optional<int> WaitExit(bool runLoop = false) {
+        WaitUntil([&] { return exitCode_.has_value(); }, runLoop);
+        Poll();
+        return exitCode_;
+    }
+    bool WaitUntil(const std::function<bool()>& condition, bool runLoop = false) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+        for (;;) {
+            Poll();
+            if (condition())
+                return true;
+            if (Clock::now() >= deadline)
+                return false;
+            Breathe(runLoop);
+        }
+    }
+    std::optional<std::string> LineStartingWith(const std::string& prefix) const {
+        for (const std::string& line : lines_)
+            if (line.starts_with(prefix))
+                return line;
+        return std::nullopt;
+    }
+    bool Has(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
+    std::optional<int> ExitCode() const { return exitCode_; }
+
+    void Send(const std::string& text) {
+        if (input_ >= 0)
+            [[maybe_unused]] const ssize_t written = ::write(input_, text.data(), text.size());
+    }
+    void CloseInput() {
+        if (input_ >= 0)
+            ::close(input_);
+        input_ = -1;
+    }
+    // Ends the child at once, as a crash would, and reaps it.
+    void Kill() {
+        if (pid_ <= 0 || exitCode_)
+            return;
+        ::kill(pid_, SIGKILL);
+        int status = 0;
+        if (::waitpid(pid_, &status, 0) == pid_)
+            exitCode_ = 128 + SIGKILL;
+    }
+    std::string Output() const {
+        std::string all;
+        for (const std::string& line : lines_)
+            all += line + " | ";
+        return all;
+    }
+
+private:
+    bool Consume(const std::string& line) {
+        for (; consumed_ < lines_.size(); ++consumed_)
+            if (lines_[consumed_] == line) {
+                ++consumed_;
+                return true;
+            }
+        return false;
+    }
+
+    pid_t pid_ = -1;
+    int input_ = -1;
+    int output_ = -1;
+    std::string partial_;
+    std::vector<std::string> lines_;
+    std::size_t consumed_ = 0;
+    std::optional<int> exitCode_;
+};
+
+class SingleInstanceTest : public ::testing::Test {
+protected:
+    // Every test process gets a runtime folder of its own, so that nothing here meets a real
+    // copy of the program or another test run.
+    static void SetUpTestSuite() {
+        char pattern[] = "/tmp/si-test-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+        const char* previous = std::getenv("XDG_RUNTIME_DIR");
+        hadRuntimeDir_ = previous != nullptr;
+        previousRuntimeDir_ = previous ? previous : "";
+        ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        ::signal(SIGPIPE, SIG_IGN);
+    }
+    static void TearDownTestSuite() {
+        for (const std::string& entry : FolderEntries(folder_))
+            ::unlink((folder_ + "/" + entry).c_str());
+        ::rmdir(folder_.c_str());
+        if (hadRuntimeDir_)
+            ::setenv("XDG_RUNTIME_DIR", previousRuntimeDir_.c_str(), 1);
+        else
+            ::unsetenv("XDG_RUNTIME_DIR");
+    }
+    void SetUp() override {
+        auto backend = std::make_unique<RaiseCountingBackend>();
+        backend_ = backend.get();
+        SetBackend(std::move(backend));
+        Application->ResetForTesting();
+    }
+    void TearDown() override { Application->ResetForTesting(); }
+
+    static std::string UniqueName(const char* what) {
+        static int counter = 0;
+        return std::string("SiTest-") + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
+    }
+    TForm* ShownForm(const char* caption) {
+        auto* form = new TForm(Application);
+        form->BorderStyle = bsNone;
+        form->SetBounds(0, 0, 50, 50);
+        form->SetCaption(caption);
+        form->Show();
+        return form;
+    }
+
+    static std::string folder_;
+    static bool hadRuntimeDir_;
+    static std::string previousRuntimeDir_;
+    RaiseCountingBackend* backend_ = nullptr;
+};
+
+std::string SingleInstanceTest::folder_;
+bool SingleInstanceTest::hadRuntimeDir_ = false;
+std::string SingleInstanceTest::previousRuntimeDir_;
+
+TEST_F(SingleInstanceTest, OpenTakesAFreeNameCreateClaimsItAndOnlyTheHolderFreesIt) {
+    const std::string name = UniqueName("own");
+    const std::string lockPath = MutexLockPath(name.c_str());
+    const std::string socketPath = MutexSocketPath(name.c_str());
+
+    SetLastError(12345);
+    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    EXPECT_TRUE(Locked(lockPath)) << "the check must already hold the name";
+    EXPECT_TRUE(Exists(socketPath));
+
+    HANDLE held = CreateMutexA(nullptr, false, name.c_str());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+
+    // Another handle of this process to the same mutex holds nothing.
+    HANDLE again = CreateMutexA(nullptr, false, name.c_str());
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, held);
+    EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+    EXPECT_FALSE(ReleaseMutex(again));
+    EXPECT_EQ(GetLastError(), ERROR_NOT_OWNER);
+    EXPECT_TRUE(CloseHandle(again));
+    EXPECT_TRUE(Locked(lockPath));
+
+    {
+        Peer second(name, "second");
+        ASSERT_TRUE(second.Started());
+        EXPECT_EQ(second.WaitExit(true), 3) << second.Output();
+        EXPECT_TRUE(second.Has("none")) << second.Output();
+    }
+
+    EXPECT_TRUE(ReleaseMutex(held));
+    EXPECT_FALSE(Exists(lockPath));
+    EXPECT_FALSE(Exists(socketPath));
+    EXPECT_TRUE(CloseHandle(held));
+    EXPECT_FALSE(CloseHandle(held));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+    Peer third(name, "third");
+    EXPECT_TRUE(third.WaitForLine("ready")) << third.Output();
+    third.CloseInput();
+    EXPECT_EQ(third.WaitExit(), 0) << third.Output();
+}
+
+TEST_F(SingleInstanceTest, ClosingTheHoldingHandleAloneFreesTheName) {
+    const std::string name = UniqueName("close");
+    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
+    HANDLE held = CreateMutexA(nullptr, false, name.c_str());
+    ASSERT_NE(held, nullptr);
+    EXPECT_TRUE(CloseHandle(held));
+    EXPECT_FALSE(Exists(MutexLockPath(name.c_str())));
+    EXPECT_FALSE(ReleaseMutex(held));
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+    // Free again: taken anew.
+    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    HANDLE retaken = CreateMutexA(nullptr, false, name.c_str());
+    ASSERT_NE(retaken, nullptr);
+    EXPECT_NE(retaken, held) << "handle values are never reused";
+    EXPECT_TRUE(CloseHandle(retaken));
+}
+
+TEST_F(SingleInstanceTest, AnotherProcessFindsTheFirstCopysWindowAndBringsItForward) {
+    const std::string name = UniqueName("raise");
+    Peer first(name, kMenuTitle);
+    ASSERT_TRUE(first.WaitForLine("ready")) << first.Output();
+
+    HANDLE existing = OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str());
+    ASSERT_NE(existing, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+    EXPECT_FALSE(ReleaseMutex(existing));
+    EXPECT_TRUE(CloseHandle(existing));
+    EXPECT_TRUE(Exists(MutexLockPath(name.c_str()))) << "closing a handle that does not hold leaves the name";
+
+    EXPECT_EQ(FindWindowA(nullptr, "Trelvistano Zr.K Demo Msg"), nullptr);
+    EXPECT_EQ(FindWindowA(nullptr, kSplashTitle), nullptr);
+    HWND window = FindWindowA(nullptr, kMenuTitle);
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(IsRemoteWindow(window));
+    EXPECT_EQ(FindWindowA(nullptr, kMenuTitle), window);
+
+    EXPECT_TRUE(SetForegroundWindow(window));
+    EXPECT_TRUE(first.WaitForLine(std::string("raised ") + kMenuTitle)) << first.Output();
+    EXPECT_TRUE(ShowWindow(window, SW_SHOW));
+    EXPECT_TRUE(first.WaitForLine(std::string("raised ") + kMenuTitle)) << first.Output();
+    EXPECT_FALSE(ShowWindow(window, SW_HIDE));
+    EXPECT_EQ(backend_->raises.load(), 0) << "the other copy's window came forward, not ours";
+
+    // This process's own window of the same title comes first.
+    TForm* local = ShownForm(kMenuTitle);
+    EXPECT_EQ(FindWindowA(nullptr, kMenuTitle), local);
+    delete local;
+
+    first.CloseInput();
+    EXPECT_EQ(first.WaitExit(), 0) << first.Output();
+    EXPECT_EQ(FindWindowA(nullptr, kMenuTitle), nullptr);
+    EXPECT_FALSE(SetForegroundWindow(window));
+}
+
+TEST_F(SingleInstanceTest, ASecondCopyBringsThisCopysWindowForward) {
+    const std::string name = UniqueName("second");
+    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
+    HANDLE held = CreateMutexA(nullptr, false, name.c_str());
+    ASSERT_NE(held, nullptr);
+    TForm* splash = ShownForm(kSplashTitle);
+    TForm* other = ShownForm("other");
+    ASSERT_EQ(Screen->Forms().back(), other);
+
+    Peer second(name, "second");
+    EXPECT_EQ(second.WaitExit(true), 3) << second.Output();
+    EXPECT_TRUE(second.Has(std::string("found ") + kSplashTitle)) << second.Output();
+    EXPECT_TRUE(second.Has("foreground 1")) << second.Output();
+    // The raise is posted to this main thread; the loop carries it out.
+    EXPECT_TRUE(Application->RunUntil([&] { return backend_->raises.load() > 0; }, kDeadlineMs));
+    EXPECT_EQ(Screen->Forms().back(), splash);
+    EXPECT_TRUE(CloseHandle(held));
+}
+
+TEST_F(SingleInstanceTest, ABusyFirstCopyMakesTheAnswerLateNeverStuck) {
+    const std::string name = UniqueName("busy");
+    Peer first(name, kMenuTitle);
+    ASSERT_TRUE(first.WaitForLine("ready")) << first.Output();
+    CloseHandle(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()));
+
+    first.Send("busy 4000\n");
+    ASSERT_TRUE(first.WaitForLine("busy")) << first.Output();
+    const auto start = Clock::now();
+    EXPECT_EQ(FindWindowA(nullptr, kMenuTitle), nullptr);
+    const auto waited = Clock::now() - start;
+    EXPECT_GT(waited, std::chrono::milliseconds(500));
+    EXPECT_LT(waited, std::chrono::milliseconds(3500));
+
+    ASSERT_TRUE(first.WaitForLine("idle")) << first.Output();
+    EXPECT_NE(FindWindowA(nullptr, kMenuTitle), nullptr);
+    first.CloseInput();
+    EXPECT_EQ(first.WaitExit(), 0) << first.Output();
+}
+
+TEST_F(SingleInstanceTest, AKilledFirstCopyDoesNotBlockTheNextStart) {
+    const std::string name = UniqueName("killed");
+    {
+        Peer first(name, kMenuTitle);
+        ASSERT_TRUE(first.WaitForLine("ready")) << first.Output();
+        first.Kill();
+    }
+    // Killed, it removed nothing; its lock went with it.
+    EXPECT_TRUE(Exists(MutexSocketPath(name.c_str())));
+    EXPECT_FALSE(Locked(MutexLockPath(name.c_str())));
+
+    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+    HANDLE held = CreateMutexA(nullptr, false, name.c_str());
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_SUCCESS);
+
+    // The stale socket was replaced: a further copy reaches this one.
+    ShownForm(kMenuTitle);
+    Peer next(name, "next");
+    EXPECT_EQ(next.WaitExit(true), 3) << next.Output();
+    EXPECT_TRUE(next.Has(std::string("found ") + kMenuTitle)) << next.Output();
+    EXPECT_TRUE(ReleaseMutex(held));
+    EXPECT_TRUE(CloseHandle(held));
+}
+
+TEST_F(SingleInstanceTest, OfTwoCopiesStartingTogetherExactlyOneRuns) {
+    const std::string name = UniqueName("race");
+    for (int round = 0; round < 10; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        Peer a(name, "a", {"--go"});
+        Peer b(name, "b", {"--go"});
+        ASSERT_TRUE(a.Started() && b.Started());
+        a.Send("go\n");
+        b.Send("go\n");
+        auto settled = [](Peer& peer) { return peer.Has("ready") || peer.ExitCode().has_value(); };
+        ASSERT_TRUE(a.WaitUntil([&] {
+            b.Poll();
+            return settled(a) && settled(b);
+        })) << a.Output() << " / " << b.Output();
+        ASSERT_NE(a.Has("ready"), b.Has("ready")) << a.Output() << " / " << b.Output();
+        Peer& winner = a.Has("ready") ? a : b;
+        Peer& loser = a.Has("ready") ? b : a;
+        EXPECT_EQ(loser.WaitExit(), 3) << loser.Output();
+        winner.CloseInput();
+        EXPECT_EQ(winner.WaitExit(), 0) << winner.Output();
+    }
+}
+
+TEST_F(SingleInstanceTest, CopiesTakingAndFreeingTheNameAtOnceNeverHoldItTogether) {
+    // Every release removes the lock file while a newcomer may have it open: a lock won on the
+    // removed file must not count.
+    const std::string name = UniqueName("cycle");
+    const std::string marker = folder_ + "/" + name + ".held";
+    std::vector<std::unique_ptr<Peer>> peers;
+    for (int i = 0; i < 6; ++i)
+        peers.push_back(std::make_unique<Peer>(name, "cycle", std::vector<std::string>{"--go", "--cycle", "2000", marker}));
+    for (auto& peer : peers)
+        peer->Send("go\n");
+    int wins = 0;
+    for (auto& peer : peers) {
+        EXPECT_EQ(peer->WaitExit(), 0) << peer->Output();
+        if (const auto line = peer->LineStartingWith("wins "))
+            wins += std::atoi(line->c_str() + 5);
+    }
+    EXPECT_GT(wins, 0);
+}
+
+TEST_F(SingleInstanceTest, NamesStayInsideTheFolderAndNeverShareAFile) {
+    const std::string pid = std::to_string(::getpid());
+    const std::vector<std::string> names = {
+        "../escape-" + pid, "a/b-" + pid, "a%2Fb-" + pid, "a.b-" + pid, "plain-" + pid,
+        std::string(300, 'x') + pid, std::string(300, 'x') + pid + "y", std::string(200, '/') + pid,
+    };
+    const std::string folder = MutexFolder();
+    ASSERT_EQ(folder, folder_);
+    std::set<std::string> files;
+    for (const std::string& name : names) {
+        const std::string lock = MutexLockPath(name.c_str());
+        const std::string socket = MutexSocketPath(name.c_str());
+        EXPECT_EQ(lock.rfind('/'), folder.size()) << lock;
+        EXPECT_EQ(socket.rfind('/'), folder.size()) << socket;
+        EXPECT_LT(socket.size(), sizeof(sockaddr_un{}.sun_path)) << socket;
+        files.insert(lock);
+        files.insert(socket);
+    }
+    EXPECT_EQ(files.size(), names.size() * 2);
+
+    std::vector<HANDLE> handles;
+    for (const std::string& name : names) {
+        EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr) << name;
+        EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND) << name;
+        handles.push_back(CreateMutexA(nullptr, false, name.c_str()));
+        EXPECT_EQ(GetLastError(), ERROR_SUCCESS) << name;
+    }
+    for (const std::string& file : files)
+        EXPECT_TRUE(Exists(file)) << file;
+    for (const std::string& entry : FolderEntries("/tmp"))
+        EXPECT_EQ(entry.find("escape-" + pid), std::string::npos) << entry;
+    for (HANDLE handle : handles)
+        EXPECT_TRUE(CloseHandle(handle));
+    for (const std::string& file : files)
+        EXPECT_FALSE(Exists(file)) << file;
+
+    SetLastError(0);
+    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, ""), nullptr);
+    EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
+}
+
+TEST_F(SingleInstanceTest, OnlyAPrivateRuntimeFolderIsUsed) {
+    struct RuntimeDir {
+        explicit RuntimeDir(const std::string& value) { ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
+        ~RuntimeDir() { ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1); }
+    };
+    const std::string fallback = "/tmp/trelvistano-" + std::to_string(::getuid());
+    const std::string open = folder_ + "/open";
+    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
+    {
+        RuntimeDir shared(open);
+        EXPECT_EQ(MutexFolder(), fallback);
+    }
+    ::rmdir(open.c_str());
+    {
+        RuntimeDir relative("relative/folder");
+        EXPECT_EQ(MutexFolder(), fallback);
+    }
+    struct stat info {};
+    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISDIR(info.st_mode));
+    EXPECT_EQ(info.st_uid, ::getuid());
+    EXPECT_EQ(info.st_mode & 0777, 0700u);
+    EXPECT_EQ(MutexFolder(), folder_);
+}
+
+// Connects to path and asks FIND title, in a forked child; as another user when uid is given.
+// The child's exit code: 1 answered yes, 2 answered no, 0 no answer, 3 could not connect.
+int AskInChild(const std::string& path, const std::string& title, std::optional<uid_t> uid) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        if (uid && (::syscall(SYS_setgid, *uid) != 0 || ::syscall(SYS_setuid, *uid) != 0))
+            ::_exit(4);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            ::_exit(3);
+        // A refused request may find the connection closed already (SIGPIPE is ignored here).
+        const std::string request = "FIND " + title + "\n";
+        if (::write(fd, request.data(), request.size()) != static_cast<ssize_t>(request.size()))
+            ::_exit(0);
+        pollfd in{fd, POLLIN, 0};
+        char answer = 0;
+        if (::poll(&in, 1, 5000) != 1 || ::read(fd, &answer, 1) != 1)
+            ::_exit(0);
+        ::_exit(answer == '1' ? 1 : 2);
+    }
+    if (child < 0)
+        return -1;
+    int status = 0;
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (::waitpid(child, &status, WNOHANG) != child) {
+        if (Clock::now() >= deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            return -1;
+        }
+        Breathe(true);
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST_F(SingleInstanceTest, OtherUsersGetNoAnswer) {
+    if (::getuid() != 0)
+        GTEST_SKIP() << "needs root to ask as another user";
+    const std::string name = UniqueName("user");
+    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
+    HANDLE held = CreateMutexA(nullptr, false, name.c_str());
+    ASSERT_NE(held, nullptr);
+    ShownForm(kMenuTitle);
+    const std::string socket = MutexSocketPath(name.c_str());
+    // Let the other user reach the socket, so that only the server's own check stands.
+    ASSERT_EQ(::chmod(folder_.c_str(), 0711), 0);
+    ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);
+    EXPECT_EQ(AskInChild(socket, kMenuTitle, std::nullopt), 1);
+    EXPECT_EQ(AskInChild(socket, kMenuTitle, uid_t{65534}), 0);
+    EXPECT_EQ(AskInChild(socket, kMenuTitle, std::nullopt), 1) << "the server goes on after a refusal";
+    ::chmod(folder_.c_str(), 0700);
+    EXPECT_TRUE(CloseHandle(held));
+}
+
+} // namespace
