@@ -5,6 +5,7 @@
 #include "Files.h"
 #include "Layout.h"
 #include "Region.h"
+#include "TCanvas.h"
 #include "TJPEGImage.h"
 #include "WinApi.h"
 

@@ -6,6 +6,7 @@
 #include "CTransBitmap.h"
 #include "Gra.h"
 #include "Layout.h"
+#include "MainFormRef.h"
 #include "PictureLibrary.h"
 #include "ReportError.h"
 #include "TBitmap.h"
@@ -52,12 +53,14 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     OnShow = [this](TObject* sender) { FormShow(sender); };
 
     fmMain = this;
+    MainFormRef() = this;
     try {
         Build();
     } catch (...) {
         FreeParts();
         if (fmMain == this)
             fmMain = nullptr;
+        MainFormRef() = nullptr;
         throw CBlad(1, kBrakZasobow);
     }
 }
@@ -204,6 +207,8 @@ TfmMain::~TfmMain() {
     FreeParts();
     if (fmMain == this)
         fmMain = nullptr;
+    if (MainFormRef() == this)
+        MainFormRef() = nullptr;
 }
 
 void TfmMain::FormPaint(TObject*) {

@@ -1,9 +1,104 @@
-#include "WordTable.h"
+// The program's start: one copy only, a screen large enough for one of the two designs, the
+// main menu and the message loop.
+#include "CBlad.h"
+#include "Layout.h"
+#include "PictureLibrary.h"
+#include "ReportError.h"
+#include "SingleInstance.h"
+#include "Sound.h"
+#include "TApplication.h"
+#include "TTest.h"
+#include "TfmKom.h"
+#include "TfmMain.h"
+#include "WinApi.h"
+#include "sdl/SdlBackend.h"
 
+#include <clocale>
 #include <cstdio>
+#include <exception>
+#include <memory>
+
+namespace {
+
+const char* const kMutexName = "AppMERVO-VKPAA";
+const char* const kTitle = "Trelvistano Zr.K Demo";
+
+int WinMain() {
+    Application->SetTitle("S-Trelvistano Zr.K Demo");
+    InitLayout();
+
+    HANDLE existing = OpenMutexA(MUTEX_ALL_ACCESS, false, kMutexName);
+    if (existing) {
+        CloseHandle(existing);
+        HWND window = FindWindowA(nullptr, "Trelvistano Zr.K Demo Msg");
+        if (!window)
+            window = FindWindowA(nullptr, "Trelvistano Zr.K Demo Splash");
+        if (!window)
+            window = FindWindowA(nullptr, kTitle);
+        if (window) {
+            SetForegroundWindow(window);
+        } else {
+            ShowWindow(Application->Handle(), SW_SHOW);
+            MessageBoxA(Application->Handle(),
+                        "Aplikacja jest aktualnie uruchomiona.\n\nZamknij proces aplikajcji lub uruchom ponownie "
+                        "komputer.",
+                        kTitle, MB_ICONERROR);
+        }
+        return 0;
+    }
+    HANDLE mutex = CreateMutexA(nullptr, false, kMutexName);
+    Application->SetTitle(kTitle);
+
+    try {
+        Application->ProcessMessages();
+        if (layoutMode == 0)
+            throw CBlad(2, kZmienRozdzielczosc);
+    } catch (const CBlad& error) {
+        ReportError(error);
+        return -2;
+    } catch (...) {
+        MessageBoxA(Application->Handle(), "Wystąpił błąd krytyczny aplikacji!", "Trelvistano Zr.K Demo - Błąd",
+                    MB_ICONERROR);
+        return 0;
+    }
+
+    try {
+        Application->Initialize();
+        Application->CreateForm(fmMain);
+        Application->CreateForm(Test);
+        Application->Run();
+    } catch (const CBlad& error) {
+        ReportError(error);
+    } catch (...) {
+        MessageBoxA(Application->Handle(), "Wystąpił błąd krytyczny aplikacji!", "Trelvistano Zr.K Demo - Błąd",
+                    MB_ICONERROR);
+    }
+
+    if (Application->MainForm())
+        Application->MainForm()->SetBounds(0, 0, 0, 0);
+    if (mutex) {
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
+    }
+    return 0;
+}
+
+} // namespace
 
 int main() {
-    std::printf("Trelvistano Zr.K: %d words loaded. The game's screens are not built yet.\n",
-                static_cast<int>(wordTable.size()));
-    return 0;
+    std::setlocale(LC_ALL, "");
+    try {
+        SetBackend(std::make_unique<SdlBackend>());
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "Trelvistano Zr.K: cannot open the screen: %s\n", error.what());
+        return 1;
+    }
+    SetMessageWindowHandler(ShowMessageWindow);
+    LoadPictureLibraries();
+    const int code = WinMain();
+    // The forms go after the loop, as the class library did: the menu saves the settings.
+    Application->DestroyForms();
+    ShutdownSound();
+    SetBackend(nullptr);
+    return code;
 }

@@ -181,9 +181,9 @@ public:
     bool Has(const std::string& line) const { return std::find(lines_.begin(), lines_.end(), line) != lines_.end(); }
     std::optional<int> ExitCode() const { return exitCode_; }
 
-    void Send(const std::string& text) {
-        if (input_ >= 0)
-            [[maybe_unused]] const ssize_t written = ::write(input_, text.data(), text.size());
+    // A child that has ended already simply does not get it (SIGPIPE is ignored here).
+    bool Send(const std::string& text) {
+        return input_ >= 0 && ::write(input_, text.data(), text.size()) == static_cast<ssize_t>(text.size());
     }
     void CloseInput() {
         if (input_ >= 0)
