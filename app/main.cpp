@@ -55,10 +55,15 @@ int WinMain() {
             throw CBlad(2, kZmienRozdzielczosc);
     } catch (const CBlad& error) {
         ReportError(error);
+        // The lock would go with the process; its answering thread must not outlive the backend.
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
         return -2;
     } catch (...) {
         MessageBoxA(Application->Handle(), "Wystąpił błąd krytyczny aplikacji!", "Trelvistano Zr.K Demo - Błąd",
                     MB_ICONERROR);
+        ReleaseMutex(mutex);
+        CloseHandle(mutex);
         return 0;
     }
 

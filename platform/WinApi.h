@@ -19,8 +19,9 @@ constexpr unsigned MB_ICONINFORMATION = 0x40;
 constexpr int IDOK = 1;
 int MessageBoxA(HWND owner, const char* text, const char* caption, unsigned flags);
 
-// The window with this title among this program's forms and its application window; null
-// when none. The class name is not used.
+// The window with this title among this program's forms and its application window, else
+// among the windows of another running copy of the program; null when none. The class name is
+// not used.
 HWND FindWindowA(const char* className, const char* title);
 bool SetForegroundWindow(HWND window);
 constexpr int SW_HIDE = 0;
