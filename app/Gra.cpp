@@ -1,39 +1,521 @@
 #include "Gra.h"
 
+#include "CBlad.h"
+#include "CButton.h"
+#include "CLudek.h"
+#include "CPow.h"
+#include "CSchemat12.h"
+#include "CSchemat3_4a.h"
+#include "CSuperSchemat.h"
+#include "CSynchLoop.h"
+#include "CWatek.h"
+#include "CWatekCheckKeys.h"
+#include "CWynik.h"
+#include "Layout.h"
+#include "ReportError.h"
 #include "TfmMain.h"
+#include "TfmWynik.h"
 
-
+#include <cstdlib>
+#include <mutex>
 
 TfmGry::TfmGry(TComponent* owner) : TForm(owner) {
+    // The components and settings of the form itself.
+    BorderStyle = bsNone;
+    SetWindowState(wsMaximized);
+    ActionList1 = new TActionList(this);
+    auto bind = [this](const char* name, void (TfmGry::*handler)(TObject*)) {
+        return ActionList1->AddAction(name, [this, handler](TObject* sender) { (this->*handler)(sender); });
+    };
+    A_Dalej = bind("A_Dalej", &TfmGry::A_DalejExecute);
+    A_Wstecz = bind("A_Wstecz", &TfmGry::A_WsteczExecute);
+    A_Stop = bind("A_Stop", &TfmGry::A_StopExecute);
+    A_Pomoc = bind("A_Pomoc", &TfmGry::A_PomocExecute);
+    A_Pomoc->Caption = "A_PA";
+    auto timer = [this](unsigned interval, void (TfmGry::*handler)(TObject*)) {
+        auto* t = new TTimer(this);
+        t->SetEnabled(false);
+        t->SetInterval(interval);
+        if (handler)
+            t->OnTimer = [this, handler](TObject* sender) { (this->*handler)(sender); };
+        return t;
+    };
+    Timer = timer(1000, &TfmGry::TimerTimer);
+    TDalej = timer(5000, &TfmGry::TDalejTimer);
+    TOdblokuj = timer(1000, &TfmGry::TOdblokujTimer);
+    TOdblokuj->Tag = -1;
+    TimerScan = timer(0, &TfmGry::TimerScanTimer);
+    OnShow = [this](TObject* sender) { FormShow(sender); };
+    OnKeyPress = [this](TObject* sender, char32_t& key) { FormKeyPress(sender, key); };
+    OnActivate = [this](TObject* sender) { FormActivate(sender); };
+    OnDeactivate = [this](TObject* sender) { FormDeactivate(sender); };
+    OnMouseMove = [this](TObject* sender, TShiftState shift, int x, int y) { FormMouseMove(sender, shift, x, y); };
+
+    // Steps 1 to 3 of the construction; the rest is Build.
+    lastKind = previousKind = 0;
+    wybor = CWybor();
     groups.resize(kGroupCount);
     SetVisible(false);
     scanPosition = 0;
     highlightedButton = nullptr;
     dirtyLock = new TCriticalSection();
     fmGry = this;
+    fmWynik = nullptr;
+}
+
+void TfmGry::Build() {
+    pacer = new CSynchLoop(10);
+    SetCaption("Trelvistano Zr.K");
+    savedWindowProc = WindowProc;
+    WindowProc = [this](TMessage& message) { FormWindowProc(message); };
+
+    try {
+        auto buffer = [](TBitmap*& bitmap, TCanvas*& canvas) {
+            bitmap = new TBitmap();
+            bitmap->SetPixelFormat(pf24bit);
+            bitmap->SetSize(screenRect.Width(), screenRect.Height());
+            canvas = bitmap->Canvas();
+            canvas->Brush.Color = clBlack;
+            canvas->FillRect(screenRect);
+        };
+        buffer(backgroundBitmap, backgroundCanvas);
+        buffer(screenBitmap, screenCanvas);
+        buffer(sceneBitmap, sceneCanvas);
+        vehicle = new CLudek(this, 0, 0, screenBitmap, backgroundBitmap, sceneBitmap, "pojazd", AddDirtyRect);
+        auto button = [this](const char* name, double x, double y, TAction* action) {
+            return new CButton(this, screenBitmap, sceneBitmap, DesignX(x), DesignY(y), name, action, AddDirtyRect);
+        };
+        dalejButton = button("dalej", 1170, 79, A_Dalej);
+        wsteczButton = button("wstecz", 1170, 185, A_Wstecz);
+        pomocButton = button("pomoc", 1170, 291, A_Pomoc);
+        stopButton = button("stop", 1170, 397, A_Stop);
+        SetWsteczEnabled(false);
+        pow = new CPow(screenCanvas, sceneCanvas, vehicle, this, AddDirtyRect);
+        wynik = new CWynik(screenBitmap, sceneBitmap, &exercises, AddDirtyRect);
+    } catch (...) {
+        FreeBuiltParts();
+        throw CBlad(1, kBrakZasobow);
+    }
+
+    FillCourseTables();
+    keyLock = new TCriticalSection();
+    keyThread = new CWatekCheckKeys(this);
+    // The areas the buttons reported while they were made lie inside the layout, which is
+    // queued whole: one rectangle replaces them.
+    {
+        std::lock_guard lock(*dirtyLock);
+        for (TRect* area : dirtyRects)
+            delete area;
+        dirtyRects.clear();
+    }
+    AddDirtyRect(new TRect(layoutRect));
+}
+
+void TfmGry::FreeBuiltParts() {
+    delete pacer;
+    pacer = nullptr;
+    delete wynik;
+    wynik = nullptr;
+    // The overlay and the buttons draw into the buffers, so they go first.
+    delete pow;
+    pow = nullptr;
+    for (CButton** b : {&dalejButton, &wsteczButton, &pomocButton, &stopButton}) {
+        delete *b;
+        *b = nullptr;
+    }
+    delete vehicle;
+    vehicle = nullptr;
+    for (TBitmap** b : {&backgroundBitmap, &screenBitmap, &sceneBitmap}) {
+        delete *b;
+        *b = nullptr;
+    }
+    backgroundCanvas = screenCanvas = sceneCanvas = nullptr;
+    for (CSuperSchemat*& exercise : exercises)
+        delete exercise;
+    exercises.clear();
+    current = nullptr;
 }
 
 TfmGry::~TfmGry() {
+    // No timer may fire into a half-destroyed form, and the key thread stops at its next
+    // look at the flag (it finds no exercise and no vehicle from step 1 on).
+    for (TTimer* t : {Timer, TDalej, TOdblokuj, TimerScan})
+        t->SetEnabled(false);
+    if (keyThread)
+        keyThread->Terminate();
+    // 1. The owned parts. The lock goes first: AddDirtyRect drops what arrives without it.
+    delete pacer;
+    pacer = nullptr;
+    {
+        TCriticalSection* lock = dirtyLock;
+        dirtyLock = nullptr;
+        delete lock;
+    }
+    delete wynik;
+    wynik = nullptr;
+    // The overlay draws into the buffers, so it goes with them.
+    delete pow;
+    pow = nullptr;
+    for (TBitmap** b : {&backgroundBitmap, &screenBitmap, &sceneBitmap}) {
+        delete *b;
+        *b = nullptr;
+    }
+    backgroundCanvas = screenCanvas = sceneCanvas = nullptr;
+    delete vehicle;
+    vehicle = nullptr;
+    for (CButton** b : {&dalejButton, &wsteczButton, &pomocButton, &stopButton}) {
+        delete *b;
+        *b = nullptr;
+    }
+    delete fmWynik;
+    fmWynik = nullptr;
+    // 2. The window procedure put back.
+    if (savedWindowProc)
+        WindowProc = savedWindowProc;
+    // 3. The exercise places.
+    for (CSuperSchemat*& exercise : exercises)
+        delete exercise;
+    exercises.clear();
+    current = nullptr;
+    // 4. The key thread and its lock. The thread is awaited before the lock is taken: it
+    // holds the lock while it may wait for this thread to run its tick, so taking the lock
+    // first could wait for ever. Its destructor awaits it and serves its ticks meanwhile.
+    delete keyThread;
+    keyThread = nullptr;
+    if (keyLock) {
+        keyLock->Enter();
+        keyLock->Leave();
+        delete keyLock;
+        keyLock = nullptr;
+    }
+    // 5. The queue.
+    if (fmGry == this)
+        fmGry = nullptr;
     for (TRect* area : dirtyRects)
         delete area;
     dirtyRects.clear();
-    delete dirtyLock;
-    dirtyLock = nullptr;
-    if (fmGry == this)
-        fmGry = nullptr;
 }
-
-TfmGry* CreateGameForm(TComponent*, const CWybor&) { return nullptr; }
 
 void TfmGry::FillCourseTables() { ::FillCourseTables(groups, pairTable); }
 
 void AddDirtyRect(TRect* area) {
     if (!area)
         return;
-    if (!fmGry) {
+    if (!fmGry || !fmGry->dirtyLock) {
         delete area;
         return;
     }
     std::lock_guard lock(*fmGry->dirtyLock);
     fmGry->dirtyRects.push_back(area);
 }
+
+void TfmGry::FormPaint(TObject*) {
+    if (!screenCanvas)
+        return;
+    if (dirtyRects.empty()) {
+        Canvas()->CopyRect(screenRect, screenCanvas, screenRect);
+        return;
+    }
+    std::lock_guard lock(*dirtyLock);
+    for (TRect* area : dirtyRects) {
+        Canvas()->CopyRect(*area, screenCanvas, *area);
+        delete area;
+    }
+    dirtyRects.clear();
+}
+
+void TfmGry::FormWindowProc(TMessage& message) {
+    if (message.Msg == WM_ERASEBKGND)
+        return;
+    savedWindowProc(message);
+    if (message.Result != 0 && message.Result != 2)
+        return;
+    switch (message.Msg) {
+    case WM_PAINT:
+        FormPaint(this);
+        break;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        if (!wybor.HasScanFlag(1))
+            SwitchReleased(message.Msg);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfmGry::SwitchReleased(unsigned msg) {
+    if (msg == WM_LBUTTONUP)
+        SelectScanned();
+    else if (msg == WM_RBUTTONUP)
+        StepScan();
+}
+
+void TfmGry::SetUpScan() {
+    if (wybor.HasScanFlag(1))
+        return;
+    if (wybor.HasScanFlag(2))
+        StartScan();
+    else if (wybor.HasScanFlag(4))
+        ResetScan();
+}
+
+void TfmGry::RedrawPanel() {
+    for (CButton* b : {dalejButton, wsteczButton, pomocButton, stopButton})
+        if (b)
+            b->Draw();
+    if (wynik)
+        wynik->DrawScore();
+}
+
+// ---- Exercise factory ----------------------------------------------------------------------
+
+namespace {
+
+// Whether case c of the level may be made for the sound series gloski (the whole value).
+bool CaseAllowed(int level, int c, int gloski) {
+    switch (level) {
+    case 1: return c != 1 || gloski == 1 || gloski == 4 || gloski == 5;
+    case 2: return c != 5 || gloski != 1;
+    case 4:
+        if (c == 4 || c == 7)
+            return gloski != 1 && gloski != 4;
+        return c != 5 || gloski != 1;
+    case 8: return c != 8 || gloski != 1;
+    default: return false;
+    }
+}
+
+// The exercise of case c of the level, constructed with the factory's arguments; null where
+// the class of the case is not part of the build.
+CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
+    if (level == 1) {
+        switch (c) {
+        case 1:
+            return new CSchemat12(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle,
+                                  form.wybor, &form);
+        case 6:
+            return new CSchemat3_4a(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle,
+                                    form.wybor, &form);
+        default: break;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+CSuperSchemat* TfmGry::MakeExercise(bool firstOfGame) {
+    const std::int16_t fullLevel = wybor.poziom;
+    int modulus = 0;
+    const bool halved = firstOfGame && fullLevel != 1;
+    if (halved)
+        wybor.poziom = static_cast<std::int16_t>(fullLevel / 2);
+    switch (wybor.poziom) {
+    case 1:
+    case 2: modulus = 7; break;
+    case 4: modulus = 8; break;
+    case 8: modulus = 10; break;
+    default: break;
+    }
+    CSuperSchemat* made = nullptr;
+    if (modulus != 0) {
+        int c = 0;
+        do
+            c = std::rand() % modulus;
+        while (c == 0 || c == lastKind || c == previousKind);
+        try {
+            if (CaseAllowed(wybor.poziom, c, wybor.gloski))
+                made = ConstructCase(wybor.poziom, c, *this);
+        } catch (const CBlad& error) {
+            made = nullptr;
+            wybor.poziom = fullLevel;
+            ReportError(error);
+        }
+        if (made) {
+            previousKind = lastKind;
+            lastKind = c;
+        }
+    }
+    wybor.poziom = fullLevel;
+    return made;
+}
+
+CSuperSchemat* TfmGry::MakeExerciseRepeated(bool firstOfGame) {
+    for (int i = 0; i < kMaxDraws; ++i)
+        if (CSuperSchemat* made = MakeExercise(firstOfGame))
+            return made;
+    throw CBlad(1, kBrakZasobow);
+}
+
+// ---- Navigation ----------------------------------------------------------------------------
+
+CSuperSchemat* TfmGry::ExerciseAtIndex() const {
+    if (currentIndex < 0 || static_cast<std::size_t>(currentIndex) >= exercises.size())
+        return nullptr;
+    return exercises[static_cast<std::size_t>(currentIndex)];
+}
+
+void TfmGry::StopFadeThread() {
+    CSuperSchemat* exercise = ExerciseAtIndex();
+    if (!exercise || !exercise->fadeThread)
+        return;
+    exercise->fadeThread->Terminate();
+    exercise->fadeThread->WaitFor();
+    delete exercise->fadeThread;
+    exercise->fadeThread = nullptr;
+}
+
+void TfmGry::PlaceVehicle(CSuperSchemat* exercise) {
+    const TPoint start = exercise->FigureStart(vehicle);
+    vehicle->rect = Rect(start.x, start.y, start.x + vehicle->width, start.y + vehicle->height);
+    vehicle->Draw();
+}
+
+void TfmGry::SetDalejEnabled(bool enabled) {
+    A_Dalej->Enabled = enabled;
+    if (dalejButton)
+        dalejButton->SetEnabled(enabled);
+}
+
+void TfmGry::SetWsteczEnabled(bool enabled) {
+    A_Wstecz->Enabled = enabled;
+    if (wsteczButton)
+        wsteczButton->SetEnabled(enabled);
+}
+
+void TfmGry::TimerTimer(TObject*) {
+    Timer->SetEnabled(false);
+    if (CSuperSchemat* exercise = ExerciseAtIndex())
+        exercise->Start(AddDirtyRect);
+}
+
+void TfmGry::A_DalejExecute(TObject*) {
+    if (exercises.empty() || !ExerciseAtIndex())
+        return;
+    TimerScan->SetEnabled(false);
+    TDalej->SetEnabled(false);
+    if (current)
+        current->stat.StartTiming(false);
+    if (TOdblokuj->Enabled())
+        TOdblokujTimer(TOdblokuj);
+    try {
+        CSuperSchemat* leaving = ExerciseAtIndex();
+        leaving->Leave();
+        StopFadeThread();
+        current = leaving;
+        current->SuspendScheme(vehicle);
+        const std::int16_t last = static_cast<std::int16_t>(exercises.size() - 1);
+        if (currentIndex < last)
+            ++currentIndex;
+        CSuperSchemat*& place = exercises[static_cast<std::size_t>(currentIndex)];
+        if (place) {
+            current = place;
+            playArea = current->ResumeScheme(backgroundBitmap, screenBitmap, sceneBitmap, vehicle);
+            current->Draw();
+            vehicle->Draw();
+            current->stat.StartTiming(true);
+        } else {
+            place = MakeExerciseRepeated(false);
+            current = place;
+            playArea = current->FirstShow(backgroundBitmap, screenBitmap, sceneBitmap);
+            PlaceVehicle(current);
+            Timer->SetEnabled(true);
+        }
+        if (currentIndex >= last)
+            SetDalejEnabled(false);
+        SetWsteczEnabled(true);
+        RedrawPanel();
+        SetUpScan();
+    } catch (const CBlad& error) {
+        CSuperSchemat*& place = exercises[static_cast<std::size_t>(currentIndex)];
+        if (current == place)
+            current = nullptr;
+        delete place;
+        place = nullptr;
+        ReportError(error);
+        Close();
+    }
+}
+
+void TfmGry::A_WsteczExecute(TObject*) {
+    if (currentIndex <= 0 || !ExerciseAtIndex())
+        return;
+    TimerScan->SetEnabled(false);
+    TDalej->SetEnabled(false);
+    if (current)
+        current->stat.StartTiming(false);
+    if (TOdblokuj->Enabled())
+        TOdblokujTimer(TOdblokuj);
+    if (Timer->Enabled())
+        TimerTimer(Timer);
+    try {
+        StopFadeThread();
+        current = ExerciseAtIndex();
+        current->SuspendScheme(vehicle);
+        --currentIndex;
+        current = ExerciseAtIndex();
+        playArea = current->ResumeScheme(backgroundBitmap, screenBitmap, sceneBitmap, vehicle);
+        vehicle->Draw();
+        SetDalejEnabled(static_cast<std::size_t>(currentIndex) + 1 < exercises.size());
+        if (currentIndex == 0)
+            SetWsteczEnabled(false);
+        RedrawPanel();
+        current->stat.StartTiming(true);
+        SetUpScan();
+    } catch (const CBlad& error) {
+        ReportError(error);
+        Close();
+    }
+}
+
+void TfmGry::A_PomocExecute(TObject*) {
+    if (CSuperSchemat* exercise = ExerciseAtIndex())
+        exercise->Help();
+}
+
+void TfmGry::TDalejTimer(TObject*) {
+    if (dalejButton && dalejButton->Enabled() && dalejButton->OnClick)
+        dalejButton->OnClick(dalejButton);
+}
+
+void TfmGry::FormMouseMove(TObject*, TShiftState, int, int) { TDalej->SetEnabled(false); }
+
+void TfmGry::TOdblokujTimer(TObject*) {
+    TOdblokuj->SetEnabled(false);
+    if (current)
+        current->Unblock(TOdblokuj->Tag);
+    TOdblokuj->Tag = -1;
+}
+
+void TfmGry::A_StopExecute(TObject*) {
+    if (keyThread)
+        keyThread->Terminate();
+    TDalej->SetEnabled(false);
+    TimerScan->SetEnabled(false);
+    Timer->SetEnabled(false);
+    if (current)
+        current->stat.StartTiming(false);
+    StopFadeThread();
+    SetDalejEnabled(false);
+    SetWsteczEnabled(false);
+    A_Stop->Enabled = false;
+    A_Pomoc->Enabled = false;
+    for (CButton* b : {dalejButton, wsteczButton, stopButton, pomocButton}) {
+        b->SetEnabled(false);
+        b->Draw();
+    }
+    try {
+        if (!fmWynik)
+            fmWynik = new TfmWynik(this);
+        fmWynik->ShowModal();
+    } catch (const CBlad& error) {
+        ReportError(error);
+    }
+    if (fmMain)
+        fmMain->ReturnToMenu();
+}
+
+void TfmGry::FormShow(TObject*) { StartGame(); }
+void TfmGry::FormActivate(TObject*) {}
+void TfmGry::FormDeactivate(TObject*) {}

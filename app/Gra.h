@@ -33,6 +33,35 @@ public:
     // Makes and shows the first exercise; CGra supplies it.
     virtual void StartGame() {}
 
+    // Construction past the light C++ constructor: the pacer, caption and window-procedure
+    // filter, then the buffers, vehicle, navigation buttons, overlay and results record (all
+    // or none: any failure frees what was made and throws CBlad 1), the course tables, the
+    // key lock, and the whole layout queued for painting. CGra's constructor runs it first.
+    void Build();
+
+    // Exercise factory: one draw of a case number of the level (the level below for the
+    // first exercise of a game) other than the last two made; the exercise of that case, or
+    // null when the case is not allowed for the sound series, its class is not available, or
+    // its constructor failed (the CBlad is reported).
+    CSuperSchemat* MakeExercise(bool firstOfGame);
+    // MakeExercise repeated until it yields one; CBlad 1 after kMaxDraws empty draws, so that
+    // a level that can never yield an exercise ends in a report instead of a hang.
+    CSuperSchemat* MakeExerciseRepeated(bool firstOfGame);
+    static constexpr int kMaxDraws = 1000;
+
+    // Navigation and timers.
+    void A_DalejExecute(TObject* sender);
+    void A_WsteczExecute(TObject* sender);
+    void A_PomocExecute(TObject* sender);
+    void A_StopExecute(TObject* sender);
+    void TimerTimer(TObject* sender);
+    void TDalejTimer(TObject* sender);
+    void TOdblokujTimer(TObject* sender);
+    void FormMouseMove(TObject* sender, TShiftState shift, int x, int y);
+    void FormShow(TObject* sender);
+    void FormActivate(TObject* sender);
+    void FormDeactivate(TObject* sender);
+
     // Copies the queued areas (everything when none is queued) from the screen buffer.
     void FormPaint(TObject* sender);
     // Draws the four navigation buttons, then the score.
@@ -41,6 +70,47 @@ public:
     // switches for messages no widget claimed (result 0 or 2).
     void FormWindowProc(TMessage& message);
     void FillCourseTables();
+
+protected:
+    // After an exercise is shown, while scanning is on: one switch starts the scan timer, two
+    // switches put the scan back to its start.
+    void SetUpScan();
+    // The switch branch of FormWindowProc: a left (WM_LBUTTONUP) or right (WM_RBUTTONUP)
+    // button release that no widget claimed, while scanning is on.
+    virtual void SwitchReleased(unsigned msg);
+
+private:
+    // Frees what Build step 5 made (pacer, results record, vehicle, buffers, buttons) and
+    // every exercise place; pointers end null.
+    void FreeBuiltParts();
+    // Terminates, awaits and deletes the fade thread of the exercise at currentIndex.
+    void StopFadeThread();
+    // The exercise at currentIndex, or null when the index is outside the places.
+    CSuperSchemat* ExerciseAtIndex() const;
+    // The vehicle put at the exercise's start corner and drawn.
+    void PlaceVehicle(CSuperSchemat* exercise);
+    void SetDalejEnabled(bool enabled);
+    void SetWsteczEnabled(bool enabled);
+
+public:
+
+    // Input: keys, key thread and scanning
+    // The game's keys: Esc stop, Enter next, Backspace back, p help, n restart, z the
+    // instruction again, and o/k/l present, select and step while scanning.
+    void FormKeyPress(TObject* sender, char32_t& key);
+    // One scan step (TimerScan's handler): the highlight moves through the exercise's items
+    // and, when the settings or a finished exercise let them in, the enabled navigation
+    // buttons "dalej", "wstecz", "pomoc", "stop".
+    void TimerScanTimer(TObject* sender);
+    // The step switch: one scan step with two switches; nothing with one (the timer steps).
+    void StepScan();
+    // The select switch (scanning on only): presses the highlighted button, or drives the
+    // vehicle to the highlighted item and lets the exercise take it.
+    void SelectScanned();
+    // No highlighted button (it is not told), position 0.
+    void ResetScan();
+    // ResetScan, then TimerScan running with the settings' scan time.
+    void StartScan();
 
     // Form components.
     TActionList* ActionList1 = nullptr;

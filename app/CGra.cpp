@@ -1,0 +1,50 @@
+#include "CGra.h"
+
+#include "CBlad.h"
+#include "CLudek.h"
+#include "CSuperSchemat.h"
+#include "ReportError.h"
+#include "TfmMain.h"
+
+CGra::CGra(TComponent* owner, CWybor settings) : TfmGry(owner) {
+    Build();
+    wybor = settings;
+    currentIndex = 0;
+    TimerScan->SetInterval(static_cast<unsigned>(wybor.scanTime > 0 ? wybor.scanTime : 0));
+    int places = 0;
+    switch (wybor.ilosc) {
+    case 1: places = 5; break;
+    case 2: places = 10; break;
+    case 4: places = 15; break;
+    default: break;
+    }
+    exercises.assign(static_cast<std::size_t>(places), nullptr);
+}
+
+void CGra::StartGame() {
+    try {
+        if (exercises.empty())
+            throw CBlad(1, kBrakZasobow);
+        exercises[0] = MakeExerciseRepeated(true);
+        currentIndex = 0;
+        current = exercises[0];
+        playArea = current->FirstShow(backgroundBitmap, screenBitmap, sceneBitmap);
+        current->Draw();
+        const TPoint start = current->FigureStart(vehicle);
+        vehicle->rect = Rect(start.x, start.y, start.x + vehicle->width, start.y + vehicle->height);
+        vehicle->Draw();
+        SetUpScan();
+        RedrawPanel();
+        Timer->SetEnabled(true);
+    } catch (const CBlad& error) {
+        if (!exercises.empty()) {
+            delete exercises[0];
+            exercises[0] = nullptr;
+        }
+        current = nullptr;
+        ReportError(error);
+        Close();
+    }
+}
+
+TfmGry* CreateGameForm(TComponent* owner, const CWybor& settings) { return new CGra(owner, settings); }

@@ -1,0 +1,368 @@
+#include "CSchemat3_4a.h"
+
+#include "CBlad.h"
+#include "CGraf.h"
+#include "CLitCyf.h"
+#include "CLudek.h"
+#include "Gra.h"
+#include "Layout.h"
+#include "TBitmap.h"
+
+#include <cstdlib>
+#include <exception>
+#include <vector>
+
+namespace {
+
+// The left or top edge at design distance units from origin, truncated to whole pixels.
+int Scaled(double units) {
+    return static_cast<int>(units * layoutScale);
+}
+
+} // namespace
+
+CFindFourLike::CFindFourLike(TCanvas* screen, TCanvas* background, TCanvas* scene,
+                             CLudek* vehicle, CWybor wybor, TfmGry* form,
+                             const char* instructionName)
+    : CSuperSchemat(screen, background, scene, vehicle, wybor, form) {
+    instruction = instructionName;
+    stripPending = true;
+    found = 0;
+}
+
+CFindFourLike::~CFindFourLike() {
+    DeleteTiles();
+}
+
+void CFindFourLike::DeleteTiles() {
+    for (CLitCyf* tile : tiles)
+        delete tile;
+    tiles.clear();
+    positions.clear();
+}
+
+void CFindFourLike::SetUp() {
+    SetUpGuarded(
+        true,
+        [this] {
+            MakeInstructionPicture("mysl", false);
+            MakeTiles();
+        },
+        [this] { DeleteTiles(); });
+}
+
+void CFindFourLike::MakeTiles() {
+    tiles.assign(kTileCount, nullptr);
+    auto make = [this](int index, TPoint at, int value, bool isActive) {
+        tiles[index] = new CLitCyf(at.x, at.y, screenCanvas, backgroundCanvas, sceneCanvas,
+                                   CodeName(value), value, isActive, 0, form, AddDirtyRect);
+    };
+
+    const int model = DrawModelValue();
+    make(0, {picture->screenRect.left + Scaled(16), picture->screenRect.top + Scaled(16)}, model,
+         false);
+    CLitCyf* modelTile = tiles[0];
+    modelTile->SetVisible(false);
+    // The model answers like the picture it sits on.
+    modelTile->OnClick = [this](TObject*) { SayInstruction(); };
+    modelTile->OnDblClick = [this](TObject* sender) { Restart(sender); };
+
+    for (int i = 1; i <= 4; ++i) {
+        const TPoint at = RandomFreePosition(i);
+        make(i, at, DrawOtherValue(model), true);
+    }
+    for (int i = 5; i <= 8; ++i)
+        make(i, RandomFreePosition(i), model, true);
+
+    positions.clear();
+    for (CLitCyf* tile : tiles)
+        positions.push_back({tile->boardRect.left, tile->boardRect.top});
+}
+
+TPoint CFindFourLike::RandomFreePosition(int index) const {
+    std::vector<TRect> earlier;
+    for (int k = 0; k < index && k < static_cast<int>(tiles.size()); ++k)
+        if (tiles[k])
+            earlier.push_back(tiles[k]->boardRect);
+    return DrawFreePosition(index, 110, [&](int x, int y) {
+        return ClearOfAll(x, y, earlier, 1.1);
+    });
+}
+
+// ---- Display ------------------------------------------------------------------------------
+
+void CFindFourLike::SetEnabled(bool enabled) {
+    for (CLitCyf* tile : tiles)
+        tile->SetEnabled(enabled);
+    if (picture)
+        picture->SetEnabled(enabled);
+}
+
+void CFindFourLike::Draw() {
+    // The picture first: the model tile lies on it.
+    if (picture)
+        picture->Draw();
+    for (CLitCyf* tile : tiles)
+        tile->Draw();
+}
+
+void CFindFourLike::DrawStrip() {
+    // The left end's size fixes where the strip stands and where its first place is.
+    int leftWidth = 0, leftHeight = 0;
+    try {
+        TBitmap left;
+        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
+        leftWidth = left.Width();
+        leftHeight = left.Height();
+    } catch (const std::exception&) {
+        throw CBlad(1, kBrakZasobow);
+    }
+    const int x = layoutRect.left + Scaled(375);
+    const int y = layoutRect.top + designHeight - leftHeight;
+    if (stripPending) {
+        stripX = x + leftWidth + Scaled(5);
+        stripY = y + Scaled(15);
+        stripPending = false;
+    }
+    DrawStripAt(x, y, (kTileCount - 1) / 2);
+}
+
+void CFindFourLike::Start(DirtyRectProc callback) {
+    fadeThread = tiles[0]->StartTileFade(callback);
+}
+
+void CFindFourLike::Leave() {
+    tiles[0]->SetVisible(true);
+}
+
+// ---- Answers --------------------------------------------------------------------------------
+
+bool CFindFourLike::Choose(int index, bool) {
+    if (index < 0 || index >= static_cast<int>(tiles.size()))
+        return false;
+    CLitCyf* tile = tiles[index];
+    const bool right = tile->active && tile->Visible() && tile->value == tiles[0]->value;
+    if (!right) {
+        if (finished)
+            return false;
+        PlayFeedbackSound(false);
+        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
+        tile->DrawFrame(ramkaRed);
+        if (vehicle)
+            vehicle->Draw();
+        return false;
+    }
+    PlayFeedbackSound(true);
+    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    tile->DrawFrame(ramkaGreen);
+    if (vehicle)
+        vehicle->Draw();
+    // The green frame travels with the tile and stays on it in the strip.
+    const TRect from = tile->frameRect;
+    tile->MoveTile(stripX, stripY);
+    MoveFade(from, tile->frameRect);
+    if (vehicle)
+        vehicle->Draw();
+    tile->active = false;
+    stripX += tile->Width() + Scaled(25);
+    ++found;
+    if (!finished && found >= kRightTiles) {
+        CompleteExercise();
+        return true;
+    }
+    return false;
+}
+
+void CFindFourLike::Help() {
+    if (finished)
+        return;
+    for (int i = 5; i <= 8; ++i) {
+        if (tiles[i]->active) {
+            tiles[i]->DrawFrame(ramkaBlue);
+            break;
+        }
+    }
+    stat.CurrentAttempt().hints = stat.GetHints() + 1;
+    RepaintGameForm();
+}
+
+void CFindFourLike::Restart(TObject*) {
+    StopAutoNext();
+    for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
+        CLitCyf* tile = tiles[i];
+        tile->RemoveFrame();
+        tile->Erase();
+        tile->MoveTile(positions[i].x, positions[i].y);
+        // The model stays inactive, and keeps its visibility.
+        if (i > 0)
+            tile->active = true;
+    }
+    found = 0;
+    stripPending = true;
+    FinishRestart();
+}
+
+TPoint CFindFourLike::FigureStart(CLudek* placed) {
+    const double s = layoutScale;
+    const int w = placed ? placed->width : 0;
+    const int h = placed ? placed->height : 0;
+    for (;;) {
+        const int x = layoutRect.left + (designWidth > 0 ? std::rand() % designWidth : 0);
+        const int y = layoutRect.top + (designHeight > 0 ? std::rand() % designHeight : 0);
+        const bool inside = playArea.left < x && x < playArea.right - s * w &&
+                            playArea.top < y && y < playArea.bottom - s * h;
+        if (!inside)
+            continue;
+        bool clear = true;
+        for (const CLitCyf* tile : tiles) {
+            const TRect& r = tile->boardRect;
+            if (r.left - w <= x && x <= r.right && r.top - h <= y && y <= r.bottom) {
+                clear = false;
+                break;
+            }
+        }
+        if (clear)
+            return {x, y};
+    }
+}
+
+// ---- Vehicle tests ----------------------------------------------------------------------------
+
+HitTestResult CFindFourLike::HitTest(int dx, int dy) {
+    return HitTestItems(BoardItems(tiles), dx, dy);
+}
+
+NearResult CFindFourLike::HitTestHere() {
+    // The model is never active, so the search effectively starts at tile 1.
+    return HitTestItemsHere(BoardItems(tiles));
+}
+
+// ---- Scanning: position 0 is the model tile, then tiles 1..8 by left edge ----------------------
+
+bool CFindFourLike::ValidScanPosition() const {
+    return scanPos >= 0 && scanPos < static_cast<int>(scanOrder.size());
+}
+
+CLitCyf* CFindFourLike::ScannedTile() const {
+    return ValidScanPosition() ? tiles[scanOrder[scanPos]] : nullptr;
+}
+
+bool CFindFourLike::ScanStep() {
+    if (scanOrder.empty() && scanScratch.empty()) {
+        scanOrder.push_back(0);
+        for (int i = 1; i < static_cast<int>(tiles.size()); ++i)
+            scanScratch.push_back(i);
+        // The leftmost remaining tile, ties to the earlier scratch entry; the last entry
+        // fills the slot it leaves.
+        while (scanScratch.size() > 1) {
+            std::size_t leftmost = 0;
+            for (std::size_t k = 1; k < scanScratch.size(); ++k)
+                if (tiles[scanScratch[k]]->Left() < tiles[scanScratch[leftmost]]->Left())
+                    leftmost = k;
+            scanOrder.push_back(scanScratch[leftmost]);
+            scanScratch[leftmost] = scanScratch.back();
+            scanScratch.pop_back();
+        }
+        if (!scanScratch.empty())
+            scanOrder.push_back(scanScratch.front());
+        scanScratch.clear();
+    }
+    const int size = static_cast<int>(scanOrder.size());
+    auto activeAt = [&](int position) { return tiles[scanOrder[position]]->active; };
+    int next = (scanPos + 1) % size;
+    while (next != 0 && !activeAt(next))
+        next = (next + 1) % size;
+    // A placed tile keeps its green frame; the model loses its highlight always.
+    if (ValidScanPosition() && (scanPos == 0 || activeAt(scanPos)))
+        tiles[scanOrder[scanPos]]->RemoveFrame();
+    scanPos = next;
+    tiles[scanOrder[scanPos]]->DrawFrame(ramkaOrange);
+    if (scanPos == 0)
+        return false;
+    for (int later = scanPos + 1; later < size; ++later)
+        if (activeAt(later))
+            return false;
+    return true;
+}
+
+bool CFindFourLike::ScanStop() {
+    if (!ValidScanPosition())
+        return false;
+    CLitCyf* tile = tiles[scanOrder[scanPos]];
+    if (scanPos == 0 || tile->active)
+        tile->RemoveFrame();
+    scanPos = -1;
+    return true;
+}
+
+bool CFindFourLike::PresentScanned() {
+    CLitCyf* tile = ScannedTile();
+    if (!tile)
+        return false;
+    tile->SayTile();
+    return true;
+}
+
+bool CFindFourLike::ActivateScanned() {
+    CLitCyf* tile = ScannedTile();
+    if (!tile)
+        return false;
+    if (tile->active)
+        return Choose(scanOrder[scanPos], false);
+    if (scanPos == 0 && tile->OnClick)
+        tile->OnClick(tile);
+    return false;
+}
+
+TRect* CFindFourLike::ScannedRect() {
+    CLitCyf* tile = ScannedTile();
+    if (!tile || !tile->active)
+        return nullptr;
+    return new TRect(Bounds(tile->Left(), tile->Top(), tile->Width(), tile->Height()));
+}
+
+// ---- The digit twin -----------------------------------------------------------------------------
+
+int CFindFourLike::PickListed(std::initializer_list<int> values) {
+    const int n = static_cast<int>(values.size()) + 1;
+    int r;
+    do
+        r = std::rand() % n;
+    while (r == 0);
+    return values.begin()[r - 1];
+}
+
+CSchemat3_4a::CSchemat3_4a(TCanvas* screen, TCanvas* background, TCanvas* scene,
+                           CLudek* vehicle, CWybor wybor, TfmGry* form)
+    : CFindFourLike(screen, background, scene, vehicle, wybor, form, "S3_4a") {
+    SetUp();
+}
+
+int CSchemat3_4a::DrawModelValue() const {
+    // Digits whose number words hold a sound of the series; the hissing series alone has
+    // only "zero".
+    switch (wybor.gloski) {
+    case 1:
+        return 50 + PickListed({5, 7, 8});
+    case 3:
+        return 50 + PickListed({0, 5, 7, 8});
+    case 4:
+        return 50 + PickListed({3, 4});
+    case 5:
+        return 50 + PickListed({3, 4, 5, 7, 8});
+    case 6:
+        return 50 + PickListed({3, 4, 0});
+    case 7:
+        return 50 + PickListed({3, 4, 5, 7, 8, 0});
+    default: // 2, and any series the menu cannot set
+        return 50;
+    }
+}
+
+int CSchemat3_4a::DrawOtherValue(int model) const {
+    int r;
+    do
+        r = std::rand() % 11;
+    while (r == 0 || 49 + r == model);
+    return 49 + r;
+}

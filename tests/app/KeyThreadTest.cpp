@@ -1,0 +1,420 @@
+#include "CButton.h"
+#include "CLudek.h"
+#include "CSuperSchemat.h"
+#include "CSynchLoop.h"
+#include "CWatekCheckKeys.h"
+#include "Gra.h"
+#include "HeadlessBackend.h"
+#include "Layout.h"
+#include "MainThreadQueue.h"
+#include "Messages.h"
+#include "PictureLibrary.h"
+#include "TApplication.h"
+#include "TBitmap.h"
+#include "TCanvas.h"
+#include "TCriticalSection.h"
+#include "TTimer.h"
+#include "WinApi.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// An exercise whose answers the test sets and whose calls it records.
+class ProbeExercise : public CSuperSchemat {
+public:
+    ProbeExercise(CLudek* vehicle, CWybor wybor, TfmGry* form)
+        : CSuperSchemat(nullptr, nullptr, nullptr, vehicle, wybor, form) {}
+
+    void SetEnabled(bool) override {}
+    void Restart(TObject*) override {}
+    void Draw() override {}
+    void DrawStrip() override {}
+    bool ScanStep() override {
+        ++scanSteps;
+        return scanSteps % cycleLength == 0;
+    }
+    bool ScanStop() override {
+        ++scanStops;
+        return true;
+    }
+    bool PresentScanned() override { return false; }
+    bool ActivateScanned() override {
+        ++activations;
+        if (vehicle)
+            rectAtActivation = vehicle->rect;
+        return activationFinishes;
+    }
+    TRect* ScannedRect() override { return target ? new TRect(*target) : nullptr; }
+    void Start(DirtyRectProc) override {}
+    void Leave() override {}
+    void Help() override {}
+    bool Block(int index) override {
+        blocked.push_back(index);
+        return blockAnswer;
+    }
+    HitTestResult HitTest(int dx, int dy) override {
+        hitCalls.push_back({dx, dy, vehicle->rect.left, vehicle->rect.top});
+        return hitAnswer;
+    }
+    NearResult HitTestHere() override { return {}; }
+    bool Choose(int index, bool) override {
+        chosen.push_back(index);
+        return chooseFinishes;
+    }
+    TPoint FigureStart(CLudek*) override { return {0, 0}; }
+
+    struct HitCall {
+        int dx, dy, left, top;
+    };
+    std::vector<HitCall> hitCalls;
+    HitTestResult hitAnswer{};
+    std::vector<int> chosen, blocked;
+    bool chooseFinishes = false, blockAnswer = false, activationFinishes = false;
+    int cycleLength = 2, scanSteps = 0, scanStops = 0, activations = 0;
+    std::unique_ptr<TRect> target;
+    TRect rectAtActivation{};
+};
+
+// A game form from the light constructor with what the input methods use: an 8 × 6 vehicle
+// (its poses made in a working folder of the test's own), screen and scene buffers, the key
+// lock, the play area and a probe exercise as current.
+class KeysTest : public ::testing::Test {
+protected:
+    static constexpr int kW = 8, kH = 6;
+
+    void SetUp() override {
+        auto backend = std::make_unique<HeadlessBackend>(1280, 960);
+        headless = backend.get();
+        SetBackend(std::move(backend));
+        Application->ResetForTesting();
+        ResetKeyState();
+        InitLayoutFor(1280, 960);
+        char pattern[] = "/tmp/keystest-XXXXXX";
+        root = mkdtemp(pattern);
+        previous = fs::current_path();
+        fs::current_path(root);
+        fs::create_directories("Data");
+        fs::create_directories("Lib/KSEN");
+        SetPictureLibraryRootForTesting((root / "Lib").string());
+        for (int n = 0; n < 16; ++n)
+            for (const char* ground : {"_b_", "_w_"})
+                SaveBitmap("Data/pojazd_b" + std::string(ground) + std::to_string(n) + ".xbi", kW, kH,
+                           RGB(static_cast<std::uint8_t>(10 * n + 5), 100, 50));
+        SaveBitmap("Data/pojazd_b_obszar.xbi", kW, kH, clBlack);
+
+        form = new TfmGry(Application);
+        form->screenBitmap = new TBitmap();
+        form->sceneBitmap = new TBitmap();
+        for (TBitmap* b : {form->screenBitmap, form->sceneBitmap}) {
+            b->SetPixelFormat(pf24bit);
+            b->SetSize(400, 300);
+        }
+        form->vehicle = new CLudek(form, 101, 100, form->screenBitmap, nullptr, form->sceneBitmap, "pojazd",
+                                   nullptr);
+        form->keyLock = new TCriticalSection();
+        form->playArea = Rect(50, 50, 121, 200);
+        form->wybor.scan = 1; // arrows, no scanning
+        exercise = new ProbeExercise(form->vehicle, form->wybor, form);
+        form->current = exercise;
+    }
+    void TearDown() override {
+        delete keys;
+        form->keyThread = nullptr;
+        form->current = nullptr;
+        delete exercise;
+        delete form;
+        Application->ResetForTesting();
+        ResetKeyState();
+        SetPictureLibraryRootForTesting("Lib");
+        InitLayoutFor(0, 0);
+        fs::current_path(previous);
+        fs::remove_all(root);
+    }
+
+    static void SaveBitmap(const fs::path& path, int w, int h, TColor colour) {
+        TBitmap b;
+        b.SetPixelFormat(pf24bit);
+        b.SetSize(w, h);
+        b.Canvas()->Brush.Color = colour;
+        b.Canvas()->FillRect(Rect(0, 0, w, h));
+        b.SaveToFile(AnsiString(path.string()));
+    }
+
+    // Presses a key the way the window system delivers it and lets the loop take it in.
+    void Press(int key) {
+        headless->KeyDown(key);
+        Application->ProcessMessages();
+    }
+    void Release(int key) {
+        headless->KeyUp(key);
+        Application->ProcessMessages();
+    }
+
+    // The key thread, started; the test owns it.
+    void StartKeys() {
+        keys = new CWatekCheckKeys(form);
+        form->keyThread = keys;
+    }
+    // A key thread that has already ended, for ticks run by hand.
+    void StoppedKeys() {
+        StartKeys();
+        keys->Terminate();
+        keys->WaitFor();
+    }
+    // Whether the main thread could take keyLock now (given back at once).
+    bool KeyLockFree() {
+        if (!form->keyLock->TryEnter())
+            return false;
+        form->keyLock->Leave();
+        return true;
+    }
+
+    HeadlessBackend* headless = nullptr;
+    fs::path root, previous;
+    TfmGry* form = nullptr;
+    ProbeExercise* exercise = nullptr;
+    CWatekCheckKeys* keys = nullptr;
+};
+
+TEST_F(KeysTest, ThreadHoldsKeyLockForItsWholeRunAndReleasesItAtTheEnd) {
+    ASSERT_TRUE(KeyLockFree());
+    StartKeys();
+    // Taken as soon as the body starts, and kept across many ticks, not per tick.
+    ASSERT_TRUE(Application->RunUntil([&] { return !KeyLockFree(); }, 5000));
+    Application->RunUntil([] { return false; }, 150);
+    EXPECT_FALSE(KeyLockFree());
+    EXPECT_FALSE(keys->Finished());
+
+    // What the game form's destructor does: terminate, then take the lock; the wait serves the
+    // loop so that a tick waiting for the main thread can end.
+    keys->Terminate();
+    ASSERT_TRUE(Application->RunUntil([&] { return KeyLockFree(); }, 5000));
+    keys->WaitFor();
+    EXPECT_TRUE(keys->Finished());
+    EXPECT_EQ(keys->FatalException(), nullptr);
+}
+
+TEST_F(KeysTest, HeldArrowMovesTwoPixelsPerTickUntilThePlayAreaEdgeAndTicksStopAfterTerminate) {
+    Press(VK_RIGHT);
+    ASSERT_LT(GetKeyState(VK_RIGHT), 0);
+    StartKeys();
+    // The vehicle's right edge starts at 109; the last step is taken from 119 (< 121) to 121.
+    ASSERT_TRUE(Application->RunUntil([&] { return form->vehicle->rect.right == 121; }, 10000))
+        << "right edge at " << form->vehicle->rect.right;
+    // At the edge no entry applies: no more hit tests and no further move.
+    Application->RunUntil([] { return false; }, 150);
+    EXPECT_EQ(form->vehicle->rect, Rect(113, 100, 121, 106));
+    EXPECT_EQ(form->vehicle->pose, 12);
+
+    const auto& calls = exercise->hitCalls;
+    ASSERT_GE(calls.size(), 7u);
+    // The first tick only turns (from pose 8 to 12); every later tick moves one step.
+    EXPECT_EQ(calls[0].left, 101);
+    EXPECT_EQ(calls[1].left, 101);
+    for (std::size_t i = 0; i < calls.size(); ++i) {
+        EXPECT_EQ(calls[i].dx, 2) << i;
+        EXPECT_EQ(calls[i].dy, 0) << i;
+        EXPECT_EQ(calls[i].top, 100) << i;
+        if (i >= 2) {
+            EXPECT_EQ(calls[i].left, calls[i - 1].left + 2) << i;
+        }
+    }
+    EXPECT_EQ(calls.back().left, 111);
+    EXPECT_EQ(calls.size(), 7u);
+
+    // Back towards the middle: Left now moves, and stops once terminated.
+    Release(VK_RIGHT);
+    Press(VK_LEFT);
+    ASSERT_TRUE(Application->RunUntil([&] { return form->vehicle->rect.left < 109; }, 10000));
+    keys->Terminate();
+    keys->WaitFor();
+    const TRect stoppedAt = form->vehicle->rect;
+    const std::size_t ticks = calls.size();
+    Application->RunUntil([] { return false; }, 150);
+    EXPECT_EQ(form->vehicle->rect, stoppedAt);
+    EXPECT_EQ(calls.size(), ticks);
+    EXPECT_TRUE(KeyLockFree());
+}
+
+TEST_F(KeysTest, FirstMatchingEntryWinsAndConditionsUseThePositionBeforeTheMove) {
+    StoppedKeys();
+    form->vehicle->TurnTo(14, 0);
+    // Up, Right and Down together: up-right, the first entry.
+    Press(VK_UP);
+    Press(VK_RIGHT);
+    Press(VK_DOWN);
+    keys->CheckKeys();
+    EXPECT_EQ(form->vehicle->rect.left, 103);
+    EXPECT_EQ(form->vehicle->rect.top, 98);
+    // With the right edge on the play area's right, entries 1 and 2 fail; Up alone is then
+    // the first to hold.
+    form->vehicle->Offset(121 - kW - form->vehicle->rect.left, 0); // right edge on 121
+    exercise->hitCalls.clear();
+    keys->CheckKeys(); // turns to 0 first
+    keys->CheckKeys();
+    ASSERT_EQ(exercise->hitCalls.size(), 2u);
+    EXPECT_EQ(exercise->hitCalls[1].dx, 0);
+    EXPECT_EQ(exercise->hitCalls[1].dy, -2);
+    EXPECT_EQ(form->vehicle->pose, 0);
+    EXPECT_EQ(form->vehicle->rect.top, 96);
+    // One pixel below the top: one more step, ending one pixel beyond; then refused.
+    Release(VK_RIGHT);
+    Release(VK_DOWN);
+    form->vehicle->Offset(0, 51 - form->vehicle->rect.top);
+    keys->CheckKeys();
+    EXPECT_EQ(form->vehicle->rect.top, 49);
+    exercise->hitCalls.clear();
+    keys->CheckKeys();
+    EXPECT_EQ(form->vehicle->rect.top, 49);
+    EXPECT_TRUE(exercise->hitCalls.empty());
+    // While scanning is on the arrows do nothing.
+    Release(VK_UP);
+    Press(VK_DOWN);
+    form->wybor.scan = 2;
+    keys->CheckKeys();
+    EXPECT_TRUE(exercise->hitCalls.empty());
+    EXPECT_EQ(form->vehicle->rect.top, 49);
+}
+
+TEST_F(KeysTest, TouchingAnActiveItemChoosesBlocksAndReleasesTheEarlierLock) {
+    StoppedKeys();
+    int unlocks = 0;
+    form->TOdblokuj->OnTimer = [&](TObject*) {
+        ++unlocks;
+        form->TOdblokuj->SetEnabled(false);
+    };
+    form->vehicle->TurnTo(12, 0);
+    Press(VK_RIGHT);
+    const TRect start = form->vehicle->rect;
+
+    // An active item, a wrong answer the exercise blocks: released a second later.
+    exercise->hitAnswer = {3, 1};
+    exercise->blockAnswer = true;
+    keys->CheckKeys();
+    EXPECT_EQ(exercise->chosen, std::vector<int>{3});
+    EXPECT_EQ(exercise->blocked, std::vector<int>{3});
+    EXPECT_TRUE(form->TOdblokuj->Enabled());
+    EXPECT_EQ(form->TOdblokuj->Tag, 3);
+    EXPECT_EQ(unlocks, 0);
+    EXPECT_EQ(form->vehicle->rect, start) << "the vehicle does not move onto an item";
+
+    // Another item while the lock runs: the earlier lock is released first.
+    exercise->hitAnswer = {5, 1};
+    exercise->blockAnswer = false;
+    keys->CheckKeys();
+    EXPECT_EQ(unlocks, 1);
+    EXPECT_EQ(exercise->chosen, (std::vector<int>{3, 5}));
+    EXPECT_FALSE(form->TOdblokuj->Enabled());
+
+    // The answer that finishes the exercise: automatic next, no block.
+    exercise->chooseFinishes = true;
+    EXPECT_FALSE(form->TDalej->Enabled());
+    keys->CheckKeys();
+    EXPECT_TRUE(form->TDalej->Enabled());
+    EXPECT_EQ(exercise->blocked, (std::vector<int>{3, 5}));
+
+    // A visible inactive item: nothing at all.
+    exercise->hitAnswer = {7, -1};
+    keys->CheckKeys();
+    EXPECT_EQ(exercise->chosen.size(), 3u);
+    EXPECT_EQ(form->vehicle->rect, start);
+}
+
+TEST_F(KeysTest, ScanCycleWithButtonsRunsItemsThenEnabledButtonsThenItemsAgain) {
+    for (const char* name : {"dalej", "wstecz", "pomoc", "stop"})
+        for (const char* face : {"_a_b", "_d_b", "_c_b", "_na_b"})
+            for (const char* ground : {"_B", "_W"})
+                SaveBitmap(root / "Lib" / "KSEN" / (std::string(name) + face + ground + ".bmp"), 20, 10,
+                           RGB(200, 20, 20));
+    form->backgroundBitmap = new TBitmap();
+    form->backgroundBitmap->SetPixelFormat(pf24bit);
+    form->backgroundBitmap->SetSize(400, 300);
+    auto make = [&](const char* name, int left) {
+        return new CButton(form, form->screenBitmap, form->backgroundBitmap, left, 250, name, nullptr, nullptr);
+    };
+    form->dalejButton = make("dalej", 10);
+    form->wsteczButton = make("wstecz", 40);
+    form->pomocButton = make("pomoc", 70);
+    form->stopButton = make("stop", 100);
+    form->wsteczButton->SetEnabled(false);
+    form->wybor.scan = 2 | 8;
+    int stops = 0;
+    form->stopButton->OnClick = [&](TObject* sender) {
+        EXPECT_EQ(sender, form);
+        ++stops;
+    };
+
+    struct Expect {
+        std::uint8_t position;
+        CButton* highlighted;
+    };
+    const Expect steps[] = {{0, nullptr},           {1, nullptr},           {2, form->dalejButton},
+                            {4, form->pomocButton}, {0, form->stopButton},  {0, nullptr}};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        if (i == 5) {
+            // "stop" highlighted: the select switch presses it.
+            form->SelectScanned();
+            EXPECT_EQ(stops, 1);
+        }
+        form->TimerScanTimer(form->TimerScan);
+        EXPECT_EQ(form->scanPosition, steps[i].position) << "step " << i;
+        EXPECT_EQ(form->highlightedButton, steps[i].highlighted) << "step " << i;
+    }
+    EXPECT_EQ(exercise->scanSteps, 3);
+    EXPECT_EQ(exercise->scanStops, 1);
+
+    // One switch: the step switch does nothing; two switches: it steps.
+    form->StepScan();
+    EXPECT_EQ(exercise->scanSteps, 3);
+    form->wybor.scan = 4 | 8;
+    form->StepScan();
+    EXPECT_EQ(exercise->scanSteps, 4);
+}
+
+TEST_F(KeysTest, ScanWithoutButtonBitStaysOnItemsUntilTheExerciseIsFinished) {
+    form->wybor.scan = 2;
+    for (int i = 0; i < 5; ++i)
+        form->TimerScanTimer(form->TimerScan);
+    EXPECT_EQ(exercise->scanSteps, 5);
+    EXPECT_EQ(form->scanPosition, 0);
+    EXPECT_EQ(exercise->scanStops, 0);
+}
+
+TEST_F(KeysTest, SelectDrivesTheVehicleOntoTheScannedItemThenActivatesIt) {
+    form->wybor.scan = 2;
+    form->pacer = new CSynchLoop(10);
+    exercise->target = std::make_unique<TRect>(Rect(150, 40, 170, 60));
+    exercise->activationFinishes = true;
+    form->SelectScanned();
+    ASSERT_EQ(exercise->activations, 1);
+    const TRect v = exercise->rectAtActivation;
+    const TPoint a{v.left + kW / 2, v.top + (kH * 6) / 8};
+    // Driven up-right until the hot spot entered the target (borders included)
+    // or a corner entered its inner part (150 + 2, 40, 170 - 2, 60).
+    const bool cornerInside = v.right > 152 && v.right < 168 && v.top > 40 && v.top < 60;
+    const bool hotSpotInside = a.x >= 150 && a.x <= 170 && a.y >= 40 && a.y <= 60;
+    EXPECT_TRUE(cornerInside || hotSpotInside) << v.left << "," << v.top;
+    // One step earlier it had not arrived: the drive stops at the first arrival.
+    EXPECT_LE(v.right, 154);
+    EXPECT_TRUE(form->TDalej->Enabled());
+
+    // Already there: no turn, no move, the exercise takes the choice.
+    const std::uint8_t pose = form->vehicle->pose;
+    form->SelectScanned();
+    EXPECT_EQ(exercise->activations, 2);
+    EXPECT_EQ(exercise->rectAtActivation, v);
+    EXPECT_EQ(form->vehicle->pose, pose);
+}
+
+} // namespace
