@@ -5,6 +5,7 @@
 #include "CButtonCheck.h"
 #include "CTransBitmap.h"
 #include "Layout.h"
+#include "ScreenPictures.h"
 #include "MainFormRef.h"
 #include "TBitmap.h"
 #include "TCanvas.h"
@@ -51,24 +52,11 @@ TfmAbout::TfmAbout(TComponent* owner) : TForm(owner) {
 }
 
 void TfmAbout::Build() {
-    displayBitmap = new TBitmap();
-    displayBitmap->SetPixelFormat(pf24bit);
-    displayBitmap->SetSize(screenRect.Width(), screenRect.Height());
+    displayBitmap = NewScreenBitmap();
     displayCanvas = displayBitmap->Canvas();
-    backgroundBitmap = new TBitmap();
-    backgroundBitmap->SetPixelFormat(pf24bit);
-    backgroundBitmap->SetSize(screenRect.Width(), screenRect.Height());
+    backgroundBitmap = NewScreenBitmap();
     backgroundCanvas = backgroundBitmap->Canvas();
-    for (TCanvas* canvas : {displayCanvas, backgroundCanvas}) {
-        canvas->Brush.Color = clBlack;
-        canvas->FillRect(screenRect);
-    }
-    auto jpeg = std::make_unique<TJPEGImage>();
-    jpeg->LoadFromFile(AnsiString("Data\\Intf\\") + "ab" + SizeSuffix() + ".xji");
-    auto picture = std::make_unique<TBitmap>();
-    picture->Assign(jpeg.get());
-    displayCanvas->CopyRect(layoutRect, picture->Canvas(), designRect);
-    backgroundCanvas->CopyRect(layoutRect, picture->Canvas(), designRect);
+    CopyDesignPicture(AnsiString("Data\\Intf\\") + "ab" + SizeSuffix() + ".xji", {displayBitmap, backgroundBitmap});
 
     exitButton = new CButton(this, displayBitmap, backgroundBitmap, DesignX(1151), DesignY(729), "exit", A_Stop,
                              nullptr);

@@ -6,6 +6,7 @@
 #include "CTransBitmap.h"
 #include "Gra.h"
 #include "Layout.h"
+#include "ScreenPictures.h"
 #include "MainFormRef.h"
 #include "PictureLibrary.h"
 #include "ReportError.h"
@@ -78,25 +79,12 @@ void TfmMain::Build() {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
     wybor.LoadOptions();
     // 4. The two screen-size buffers and the menu picture.
-    displayBitmap = new TBitmap();
-    displayBitmap->SetPixelFormat(pf24bit);
-    displayBitmap->SetSize(screenRect.Width(), screenRect.Height());
+    displayBitmap = NewScreenBitmap();
     displayCanvas = displayBitmap->Canvas();
-    backgroundBitmap = new TBitmap();
-    backgroundBitmap->SetPixelFormat(pf24bit);
-    backgroundBitmap->SetSize(screenRect.Width(), screenRect.Height());
+    backgroundBitmap = NewScreenBitmap();
     backgroundCanvas = backgroundBitmap->Canvas();
-    displayCanvas->Brush.Color = clBlack;
-    displayCanvas->FillRect(screenRect);
     const AnsiString labelSuffix = MiniMaxiSuffix();
-    {
-        TJPEGImage jpeg;
-        jpeg.LoadFromFile(AnsiString("Data\\Intf\\T") + SizeSuffix() + ".xji");
-        TBitmap picture;
-        picture.Assign(&jpeg);
-        displayCanvas->CopyRect(layoutRect, picture.Canvas(), designRect);
-        backgroundCanvas->CopyRect(layoutRect, picture.Canvas(), designRect);
-    }
+    CopyDesignPicture(AnsiString("Data\\Intf\\T") + SizeSuffix() + ".xji", {displayBitmap, backgroundBitmap});
     // 5. The buttons.
     auto button = [this](const char* name, double x, double y, TAction* action) {
         return new CButton(this, displayBitmap, backgroundBitmap, DesignX(x), DesignY(y), name, action, nullptr);

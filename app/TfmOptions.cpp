@@ -7,6 +7,7 @@
 #include "CTransBitmap.h"
 #include "CWybor.h"
 #include "Layout.h"
+#include "ScreenPictures.h"
 #include "TBitmap.h"
 #include "TCanvas.h"
 #include "TJPEGImage.h"
@@ -61,26 +62,11 @@ TfmOptions::TfmOptions(TComponent* owner, CWybor* settings) : TForm(owner) {
 
 void TfmOptions::Build() {
     // The screen-size buffers over the options picture.
-    displayBitmap = new TBitmap();
-    displayBitmap->SetPixelFormat(pf24bit);
-    displayBitmap->SetSize(screenRect.Width(), screenRect.Height());
+    displayBitmap = NewScreenBitmap();
     displayCanvas = displayBitmap->Canvas();
-    backgroundBitmap = new TBitmap();
-    backgroundBitmap->SetPixelFormat(pf24bit);
-    backgroundBitmap->SetSize(screenRect.Width(), screenRect.Height());
+    backgroundBitmap = NewScreenBitmap();
     backgroundCanvas = backgroundBitmap->Canvas();
-    for (TCanvas* canvas : {displayCanvas, backgroundCanvas}) {
-        canvas->Brush.Color = clBlack;
-        canvas->FillRect(screenRect);
-    }
-    {
-        auto jpeg = std::make_unique<TJPEGImage>();
-        jpeg->LoadFromFile(AnsiString("Data\\Intf\\") + "op" + SizeSuffix() + ".xji");
-        auto picture = std::make_unique<TBitmap>();
-        picture->Assign(jpeg.get());
-        displayCanvas->CopyRect(layoutRect, picture->Canvas(), designRect);
-        backgroundCanvas->CopyRect(layoutRect, picture->Canvas(), designRect);
-    }
+    CopyDesignPicture(AnsiString("Data\\Intf\\") + "op" + SizeSuffix() + ".xji", {displayBitmap, backgroundBitmap});
 
     // The two label pictures; each is blended once, the buffers keep it.
     std::unique_ptr<CTransBitmap> scanningLabel = LoadLabel("opskanowanie");
