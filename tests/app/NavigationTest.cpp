@@ -1,0 +1,288 @@
+// Moving between the exercise places of a level I game on the generated game folder: the
+// first exercise at the start, forward and back with the buttons' states, the kept exercises
+// shown again, and the factory's rule against repeating the last two cases.
+
+#include "CBlad.h"
+#include "CButton.h"
+#include "CGra.h"
+#include "CSchemat12.h"
+#include "CSchemat3_4a.h"
+#include "CSuperSchemat.h"
+#include "CWybor.h"
+#include "HeadlessBackend.h"
+#include "Layout.h"
+#include "PictureLibrary.h"
+#include "TApplication.h"
+#include "TfmWynik.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Level I knows two classes in this build: case 1 (CSchemat12, series 1, 4 and 5 only) and
+// case 6 (CSchemat3_4a).
+bool IsKnownKind(int kind) { return kind == 1 || kind == 6; }
+int OtherKind(int kind) { return kind == 1 ? 6 : 1; }
+
+bool MatchesKind(CSuperSchemat* exercise, int kind) {
+    if (kind == 1)
+        return dynamic_cast<CSchemat12*>(exercise) != nullptr;
+    // CSchemat12 derives from the same base as CSchemat3_4a, not from CSchemat3_4a.
+    return dynamic_cast<CSchemat3_4a*>(exercise) != nullptr && dynamic_cast<CSchemat12*>(exercise) == nullptr;
+}
+
+class NavigationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        previousDir = fs::current_path();
+        fs::current_path(TRELVISTANO_GAME_DIR);
+        SetPictureLibraryRootForTesting("Lib");
+        Application->ResetForTesting();
+        auto owned = std::make_unique<HeadlessBackend>(1280, 960);
+        backend = owned.get();
+        SetBackend(std::move(owned));
+        Application->ResetForTesting();
+        InitLayoutFor(1280, 960);
+        std::srand(12345);
+    }
+    void TearDown() override {
+        delete game;
+        game = nullptr;
+        Application->ResetForTesting();
+        fs::current_path(previousDir);
+        InitLayoutFor(0, 0);
+    }
+
+    // A five-place level I game, shown: showing it starts the game.
+    void StartFivePlaceGame(std::int16_t gloski = 1) {
+        CWybor settings; // ilosc 1, level I, no scanning
+        settings.gloski = gloski;
+        game = new CGra(Application, settings);
+        game->SetVisible(true);
+        Application->ProcessMessages();
+    }
+
+    // One move forward through the action, the loop served afterwards.
+    void Forward() {
+        ASSERT_TRUE(game->A_Dalej->Execute());
+        Application->ProcessMessages();
+    }
+    void Back() {
+        ASSERT_TRUE(game->A_Wstecz->Execute());
+        Application->ProcessMessages();
+    }
+
+    void ExpectButtons(bool dalej, bool wstecz) {
+        EXPECT_EQ(game->A_Dalej->Enabled, dalej);
+        EXPECT_EQ(game->dalejButton->Enabled(), dalej);
+        EXPECT_EQ(game->A_Wstecz->Enabled, wstecz);
+        EXPECT_EQ(game->wsteczButton->Enabled(), wstecz);
+    }
+
+    fs::path previousDir;
+    HeadlessBackend* backend = nullptr;
+    CGra* game = nullptr;
+};
+
+TEST_F(NavigationTest, StartForwardBackAndForwardAgain) {
+    StartFivePlaceGame();
+    ASSERT_EQ(game->exercises.size(), 5u);
+
+    // The start: place 0 holds the first exercise, shown; "wstecz" is off.
+    CSuperSchemat* first = game->exercises[0];
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(game->current, first);
+    EXPECT_EQ(game->currentIndex, 0);
+    for (std::size_t i = 1; i < game->exercises.size(); ++i)
+        EXPECT_EQ(game->exercises[i], nullptr);
+    const int firstKind = game->lastKind;
+    ASSERT_TRUE(IsKnownKind(firstKind));
+    EXPECT_TRUE(MatchesKind(first, firstKind));
+    EXPECT_EQ(game->previousKind, 0);
+    EXPECT_TRUE(game->Timer->Enabled());
+    ExpectButtons(true, false);
+    EXPECT_FALSE(game->A_Wstecz->Execute());
+    EXPECT_EQ(game->currentIndex, 0);
+    EXPECT_EQ(game->current, first);
+
+    // Forward: a new exercise of the other case on place 1, the first one kept.
+    Forward();
+    EXPECT_EQ(game->currentIndex, 1);
+    CSuperSchemat* second = game->exercises[1];
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(game->exercises[0], first);
+    EXPECT_EQ(game->current, second);
+    EXPECT_EQ(game->lastKind, OtherKind(firstKind));
+    EXPECT_EQ(game->previousKind, firstKind);
+    EXPECT_TRUE(MatchesKind(second, game->lastKind));
+    EXPECT_FALSE(first->stat.timing);
+    EXPECT_TRUE(game->Timer->Enabled());
+    ExpectButtons(true, true);
+
+    // Back, within the new exercise's first second: the first exercise again, the same
+    // object; the pending start was run at once and its timer is off.
+    Back();
+    EXPECT_EQ(game->currentIndex, 0);
+    EXPECT_EQ(game->current, first);
+    EXPECT_EQ(game->exercises[0], first);
+    EXPECT_EQ(game->exercises[1], second);
+    EXPECT_FALSE(game->Timer->Enabled());
+    EXPECT_TRUE(first->stat.timing);
+    EXPECT_FALSE(second->stat.timing);
+    ExpectButtons(true, false);
+    // Nothing new was made.
+    EXPECT_EQ(game->lastKind, OtherKind(firstKind));
+    EXPECT_EQ(game->previousKind, firstKind);
+
+    // Forward again: the kept exercise of place 1 as it was left, no new start.
+    Forward();
+    EXPECT_EQ(game->currentIndex, 1);
+    EXPECT_EQ(game->current, second);
+    EXPECT_EQ(game->exercises[1], second);
+    EXPECT_EQ(game->exercises[2], nullptr);
+    EXPECT_FALSE(game->Timer->Enabled());
+    EXPECT_TRUE(second->stat.timing);
+    EXPECT_FALSE(first->stat.timing);
+    EXPECT_EQ(game->lastKind, OtherKind(firstKind));
+    EXPECT_EQ(game->previousKind, firstKind);
+    ExpectButtons(true, true);
+}
+
+TEST_F(NavigationTest, FivePlacesToTheEndAndBackToTheStart) {
+    StartFivePlaceGame();
+    ASSERT_EQ(game->exercises.size(), 5u);
+    ASSERT_NE(game->exercises[0], nullptr);
+
+    std::vector<int> kinds{game->lastKind};
+    for (int place = 1; place < 5; ++place) {
+        // With two classes only, the two cases made last exclude every case from the third
+        // place on; forgetting the older one lets the factory make the case not made last.
+        if (place >= 2)
+            game->previousKind = 0;
+        const int before = game->lastKind;
+        Forward();
+        ASSERT_EQ(game->currentIndex, place);
+        ASSERT_NE(game->exercises[place], nullptr);
+        EXPECT_EQ(game->current, game->exercises[place]);
+        EXPECT_NE(game->lastKind, before) << "place " << place;
+        EXPECT_EQ(game->previousKind, before);
+        EXPECT_TRUE(MatchesKind(game->exercises[place], game->lastKind));
+        kinds.push_back(game->lastKind);
+        ExpectButtons(place < 4, true);
+    }
+    for (std::size_t i = 1; i < kinds.size(); ++i)
+        EXPECT_NE(kinds[i], kinds[i - 1]);
+
+    // On the last place "dalej" does nothing through the action; the handler itself keeps
+    // the index on the last place and shows the same exercise.
+    std::vector<CSuperSchemat*> made(game->exercises.begin(), game->exercises.end());
+    EXPECT_FALSE(game->A_Dalej->Execute());
+    EXPECT_EQ(game->currentIndex, 4);
+    game->A_DalejExecute(game->A_Dalej);
+    Application->ProcessMessages();
+    EXPECT_EQ(game->currentIndex, 4);
+    EXPECT_EQ(game->current, made[4]);
+    EXPECT_EQ(game->exercises[4], made[4]);
+    ExpectButtons(false, true);
+
+    // Back to place 0: each kept exercise again, "dalej" on from place 3, "wstecz" off on 0.
+    for (int place = 3; place >= 0; --place) {
+        Back();
+        ASSERT_EQ(game->currentIndex, place);
+        EXPECT_EQ(game->current, made[place]);
+        ExpectButtons(true, place > 0);
+    }
+    for (std::size_t i = 0; i < made.size(); ++i)
+        EXPECT_EQ(game->exercises[i], made[i]);
+}
+
+TEST_F(NavigationTest, FactoryNeverRepeatsEitherOfTheLastTwoCases) {
+    StartFivePlaceGame();
+    const int a = game->lastKind;
+    Forward();
+    const int b = game->lastKind;
+    ASSERT_EQ(b, OtherKind(a));
+
+    // Both cases this build can make are excluded: every draw is empty and nothing is
+    // remembered.
+    for (int i = 0; i < 200; ++i) {
+        CSuperSchemat* made = game->MakeExercise(false);
+        EXPECT_EQ(made, nullptr);
+        delete made;
+    }
+    EXPECT_EQ(game->lastKind, b);
+    EXPECT_EQ(game->previousKind, a);
+    EXPECT_THROW(delete game->MakeExerciseRepeated(false), CBlad);
+
+    // With the older one forgotten, only the case not made last may come.
+    game->previousKind = 0;
+    CSuperSchemat* made = game->MakeExerciseRepeated(false);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(MatchesKind(made, a));
+    EXPECT_EQ(game->lastKind, a);
+    EXPECT_EQ(game->previousKind, b);
+    delete made;
+}
+
+TEST_F(NavigationTest, HissingSeriesNeverGetsCaseOne) {
+    StartFivePlaceGame(2);
+    ASSERT_NE(game->exercises[0], nullptr);
+    EXPECT_EQ(game->lastKind, 6);
+    EXPECT_TRUE(MatchesKind(game->exercises[0], 6));
+    // Case 1 is not allowed for series 2, whatever the exclusions leave open.
+    for (int i = 0; i < 20; ++i) {
+        game->lastKind = 0;
+        game->previousKind = 0;
+        CSuperSchemat* made = game->MakeExerciseRepeated(false);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(game->lastKind, 6);
+        EXPECT_TRUE(MatchesKind(made, 6));
+        delete made;
+    }
+}
+
+TEST_F(NavigationTest, ThirdNewExerciseCannotBeMadeWithTwoClasses) {
+    StartFivePlaceGame();
+    Forward();
+    CSuperSchemat* first = game->exercises[0];
+    CSuperSchemat* second = game->exercises[1];
+    const std::size_t boxes = backend->MessageBoxes().size();
+
+    // Both cases are excluded for place 2: the repetition gives up, the error is reported,
+    // the place stays empty and the form closes itself.
+    game->A_DalejExecute(game->A_Dalej);
+    Application->ProcessMessages();
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(game->exercises[2], nullptr);
+    EXPECT_EQ(game->exercises[0], first);
+    EXPECT_EQ(game->exercises[1], second);
+    EXPECT_FALSE(game->Visible());
+}
+
+TEST_F(NavigationTest, StopShowsTheResultsAndDisablesTheButtons) {
+    StartFivePlaceGame();
+    Forward();
+    // The results form is shown modally: an Esc waiting in the input closes it.
+    backend->Char(27);
+    game->A_StopExecute(game->A_Stop);
+    ASSERT_NE(fmWynik, nullptr);
+    EXPECT_FALSE(fmWynik->Visible());
+    EXPECT_FALSE(game->A_Dalej->Enabled);
+    EXPECT_FALSE(game->A_Wstecz->Enabled);
+    EXPECT_FALSE(game->A_Stop->Enabled);
+    EXPECT_FALSE(game->A_Pomoc->Enabled);
+    for (CButton* b : {game->dalejButton, game->wsteczButton, game->stopButton, game->pomocButton})
+        EXPECT_FALSE(b->Enabled());
+    EXPECT_FALSE(game->Timer->Enabled());
+    EXPECT_FALSE(game->current->stat.timing);
+}
+
+} // namespace
