@@ -269,20 +269,7 @@ bool CSuperSchemat::StepScan(const std::vector<CBoardItem*>& items) {
         scanOrder.push_back(-1);
         for (int i = 0; i < static_cast<int>(items.size()); ++i)
             scanScratch.push_back(i);
-        // Repeatedly the leftmost remaining item; the slot it leaves takes the last entry, so
-        // equal left edges need not keep index order.
-        while (scanScratch.size() > 1) {
-            std::size_t leftmost = 0;
-            for (std::size_t k = 1; k < scanScratch.size(); ++k)
-                if (items[scanScratch[k]]->Left() < items[scanScratch[leftmost]]->Left())
-                    leftmost = k;
-            scanOrder.push_back(scanScratch[leftmost]);
-            scanScratch[leftmost] = scanScratch.back();
-            scanScratch.pop_back();
-        }
-        if (!scanScratch.empty())
-            scanOrder.push_back(scanScratch.front());
-        scanScratch.clear();
+        AppendScratchByLeftEdge(items);
     }
     const int size = static_cast<int>(scanOrder.size());
     auto activeAt = [&](int position) { return items[scanOrder[position]]->active; };

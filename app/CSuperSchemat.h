@@ -222,6 +222,23 @@ protected:
     // Scanning over the class's items in index order (see ScanStep and the slots after it):
     // builds the order by left edge on first use, moves the highlight past inactive items.
     bool StepScan(const std::vector<CBoardItem*>& items);
+    // Moves the indexes of scanScratch onto the end of scanOrder, leftmost item first (the slot
+    // a chosen index leaves takes the last entry, so equal left edges need not keep index order).
+    template <typename Item>
+    void AppendScratchByLeftEdge(const std::vector<Item*>& items) {
+        while (scanScratch.size() > 1) {
+            std::size_t leftmost = 0;
+            for (std::size_t k = 1; k < scanScratch.size(); ++k)
+                if (items[scanScratch[k]]->Left() < items[scanScratch[leftmost]]->Left())
+                    leftmost = k;
+            scanOrder.push_back(scanScratch[leftmost]);
+            scanScratch[leftmost] = scanScratch.back();
+            scanScratch.pop_back();
+        }
+        if (!scanScratch.empty())
+            scanOrder.push_back(scanScratch.front());
+        scanScratch.clear();
+    }
     bool StopScan(const std::vector<CBoardItem*>& items);
     TRect* ScannedItemRect(const std::vector<CBoardItem*>& items) const;
     // Choose of the highlighted active item, or the instruction said at position 0.

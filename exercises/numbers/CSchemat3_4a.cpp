@@ -252,20 +252,7 @@ bool CFindFourLike::ScanStep() {
         scanOrder.push_back(0);
         for (int i = 1; i < static_cast<int>(tiles.size()); ++i)
             scanScratch.push_back(i);
-        // The leftmost remaining tile, ties to the earlier scratch entry; the last entry
-        // fills the slot it leaves.
-        while (scanScratch.size() > 1) {
-            std::size_t leftmost = 0;
-            for (std::size_t k = 1; k < scanScratch.size(); ++k)
-                if (tiles[scanScratch[k]]->Left() < tiles[scanScratch[leftmost]]->Left())
-                    leftmost = k;
-            scanOrder.push_back(scanScratch[leftmost]);
-            scanScratch[leftmost] = scanScratch.back();
-            scanScratch.pop_back();
-        }
-        if (!scanScratch.empty())
-            scanOrder.push_back(scanScratch.front());
-        scanScratch.clear();
+        AppendScratchByLeftEdge(tiles);
     }
     const int size = static_cast<int>(scanOrder.size());
     auto activeAt = [&](int position) { return tiles[scanOrder[position]]->active; };
