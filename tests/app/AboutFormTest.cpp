@@ -13,6 +13,8 @@
 #include "TTimer.h"
 #include "TfmAbout.h"
 
+#include "TestJpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -55,29 +57,7 @@ void SaveRows(const fs::path& path, int w, int h, const std::function<TColor(int
     b.SaveToFile(AnsiString(path.string()));
 }
 
-void SaveJpeg(const fs::path& path, int w, int h) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3, 60);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    FILE* file = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < h; ++y) {
-        JSAMPROW row = rgb.data() + static_cast<std::size_t>(y) * w * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
+void SaveJpeg(const fs::path& path, int w, int h) { SaveSolidJpeg(path, w, h, RGB(60, 60, 60)); }
 
 // A working folder of its own holding Data/Intf and the button library Lib/KSEN, filled with
 // the about form's pictures for the layout in use.

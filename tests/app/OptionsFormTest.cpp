@@ -14,6 +14,8 @@
 #include "TTimer.h"
 #include "TfmOptions.h"
 
+#include "TestJpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -59,29 +61,7 @@ void SaveBitmap(const fs::path& path, int w, int h, TColor colour) {
     b.SaveToFile(AnsiString(path.string()));
 }
 
-void SaveJpeg(const fs::path& path, int w, int h) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3, 90);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    FILE* file = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < h; ++y) {
-        JSAMPROW row = rgb.data() + static_cast<std::size_t>(y) * w * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
+void SaveJpeg(const fs::path& path, int w, int h) { SaveSolidJpeg(path, w, h, RGB(90, 90, 90)); }
 
 std::string DecimalPoint() { return std::localeconv()->decimal_point; }
 

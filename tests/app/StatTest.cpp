@@ -10,6 +10,8 @@
 #include "TCanvas.h"
 #include "Timing.h"
 
+#include "TestJpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -544,35 +546,7 @@ TEST_F(SuperSchematTest, ScanningWithNoActiveItemRestsOnThePicture) {
 
 namespace {
 
-void SaveJpeg(const fs::path& path, int w, int h, TColor colour) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
-    for (std::size_t i = 0; i < rgb.size(); i += 3) {
-        rgb[i] = GetRValue(colour);
-        rgb[i + 1] = GetGValue(colour);
-        rgb[i + 2] = GetBValue(colour);
-    }
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    FILE* file = std::fopen(path.string().c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = static_cast<JDIMENSION>(w);
-    info.image_height = static_cast<JDIMENSION>(h);
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    for (int y = 0; y < h; ++y) {
-        JSAMPROW row = rgb.data() + static_cast<std::size_t>(y) * w * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
+void SaveJpeg(const fs::path& path, int w, int h, TColor colour) { SaveSolidJpeg(path, w, h, colour, 100); }
 
 // An opaque picture pair: the same colour on black and on white.
 void SavePair(const fs::path& stem, int w, int h, TColor colour) {

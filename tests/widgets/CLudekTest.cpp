@@ -11,6 +11,8 @@
 #include "TCanvas.h"
 #include "TForm.h"
 
+#include "TestJpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -52,29 +54,7 @@ void SaveBitmap(const fs::path& path, int w, int h, TColor colour) {
     b.SaveToFile(AnsiString(path.string()));
 }
 
-void SaveJpeg(const fs::path& path, int w, int h) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3, 128);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = w;
-    info.image_height = h;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = rgb.data() + static_cast<std::size_t>(info.next_scanline) * w * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
+void SaveJpeg(const fs::path& path, int w, int h) { SaveSolidJpeg(path, w, h, RGB(128, 128, 128)); }
 
 // A working folder of its own with the vehicle's poses (8 × 6, 1280×960 design) in Data, the
 // item frames and a tile in the picture library, and a word card picture; screen and scene

@@ -10,6 +10,8 @@
 #include "TForm.h"
 #include "TScreen.h"
 
+#include "TestJpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -49,29 +51,7 @@ void SaveBitmap(const fs::path& path, int w, int h, TColor colour) {
 }
 
 // A mid-grey JPEG file.
-void SaveJpeg(const fs::path& path, int w, int h) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3, 128);
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    FILE* file = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(file, nullptr);
-    jpeg_stdio_dest(&info, file);
-    info.image_width = w;
-    info.image_height = h;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = rgb.data() + static_cast<std::size_t>(info.next_scanline) * w * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(file);
-}
+void SaveJpeg(const fs::path& path, int w, int h) { SaveSolidJpeg(path, w, h, RGB(128, 128, 128)); }
 
 bool IsGrey(TColor c) {
     return std::abs(GetRValue(c) - 128) < 8 && std::abs(GetGValue(c) - 128) < 8 && std::abs(GetBValue(c) - 128) < 8;

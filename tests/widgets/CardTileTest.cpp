@@ -14,6 +14,8 @@
 #include "TForm.h"
 #include "TScreen.h"
 
+#include "TestJpeg.h"
+
 #include <gtest/gtest.h>
 
 #include <jpeglib.h>
@@ -81,35 +83,7 @@ void SaveBitmap(const fs::path& file, int w, int h, TColor fill, TColor border =
 }
 
 // A JPEG picture of one colour.
-void SaveJpeg(const fs::path& file, int w, int h, TColor colour) {
-    std::vector<unsigned char> rgb(static_cast<std::size_t>(w) * h * 3);
-    for (std::size_t i = 0; i < rgb.size(); i += 3) {
-        rgb[i] = GetRValue(colour);
-        rgb[i + 1] = GetGValue(colour);
-        rgb[i + 2] = GetBValue(colour);
-    }
-    jpeg_compress_struct info;
-    jpeg_error_mgr errors;
-    info.err = jpeg_std_error(&errors);
-    jpeg_create_compress(&info);
-    FILE* out = std::fopen(file.c_str(), "wb");
-    ASSERT_NE(out, nullptr);
-    jpeg_stdio_dest(&info, out);
-    info.image_width = w;
-    info.image_height = h;
-    info.input_components = 3;
-    info.in_color_space = JCS_RGB;
-    jpeg_set_defaults(&info);
-    jpeg_set_quality(&info, 100, TRUE);
-    jpeg_start_compress(&info, TRUE);
-    while (info.next_scanline < info.image_height) {
-        JSAMPROW row = rgb.data() + static_cast<std::size_t>(info.next_scanline) * w * 3;
-        jpeg_write_scanlines(&info, &row, 1);
-    }
-    jpeg_finish_compress(&info);
-    jpeg_destroy_compress(&info);
-    std::fclose(out);
-}
+void SaveJpeg(const fs::path& file, int w, int h, TColor colour) { SaveSolidJpeg(file, w, h, colour, 100); }
 
 void Touch(const fs::path& file) {
     fs::create_directories(file.parent_path());
