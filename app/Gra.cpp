@@ -5,6 +5,7 @@
 #include "CLudek.h"
 #include "CPow.h"
 #include "CSchemat12.h"
+#include "CSchemat15.h"
 #include "CSchemat3_4a.h"
 #include "CSuperSchemat.h"
 #include "CSynchLoop.h"
@@ -293,6 +294,9 @@ CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
         switch (c) {
         case 1:
             return new CSchemat12(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle,
+                                  form.wybor, &form);
+        case 2:
+            return new CSchemat15(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle,
                                   form.wybor, &form);
         case 6:
             return new CSchemat3_4a(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle,

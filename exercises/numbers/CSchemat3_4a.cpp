@@ -53,14 +53,14 @@ void CFindFourLike::SetUp() {
 
 void CFindFourLike::MakeTiles() {
     tiles.assign(kTileCount, nullptr);
-    auto make = [this](int index, TPoint at, int value, bool isActive) {
-        tiles[index] = new CLitCyf(at.x, at.y, screenCanvas, backgroundCanvas, sceneCanvas,
-                                   CodeName(value), value, isActive, 0, form, AddDirtyRect);
+    auto make = [this](int index, TPoint at, const AnsiString& name, int value, bool isActive) {
+        tiles[index] = new CLitCyf(at.x, at.y, screenCanvas, backgroundCanvas, sceneCanvas, name,
+                                   value, isActive, 0, form, AddDirtyRect);
     };
 
     const int model = DrawModelValue();
-    make(0, {picture->screenRect.left + Scaled(16), picture->screenRect.top + Scaled(16)}, model,
-         false);
+    make(0, {picture->screenRect.left + Scaled(16), picture->screenRect.top + Scaled(16)},
+         ModelPictureName(model), model, false);
     CLitCyf* modelTile = tiles[0];
     modelTile->SetVisible(false);
     // The model answers like the picture it sits on.
@@ -68,22 +68,33 @@ void CFindFourLike::MakeTiles() {
     modelTile->OnDblClick = [this](TObject* sender) { Restart(sender); };
 
     for (int i = 1; i <= 4; ++i) {
+        // The place is drawn before the value.
         const TPoint at = RandomFreePosition(i);
-        make(i, at, DrawOtherValue(model), true);
+        const int value = DrawOtherValue(model);
+        make(i, at, CodeName(value), value, true);
     }
     for (int i = 5; i <= 8; ++i)
-        make(i, RandomFreePosition(i), model, true);
+        make(i, RandomFreePosition(i), CodeName(model), model, true);
 
     positions.clear();
     for (CLitCyf* tile : tiles)
         positions.push_back({tile->boardRect.left, tile->boardRect.top});
 }
 
-TPoint CFindFourLike::RandomFreePosition(int index) const {
+AnsiString CFindFourLike::ModelPictureName(int model) const {
+    return CodeName(model);
+}
+
+std::vector<TRect> CFindFourLike::TilesBefore(int index) const {
     std::vector<TRect> earlier;
     for (int k = 0; k < index && k < static_cast<int>(tiles.size()); ++k)
         if (tiles[k])
             earlier.push_back(tiles[k]->boardRect);
+    return earlier;
+}
+
+TPoint CFindFourLike::RandomFreePosition(int index) const {
+    const std::vector<TRect> earlier = TilesBefore(index);
     return DrawFreePosition(index, 110, [&](int x, int y) {
         return ClearOfAll(x, y, earlier, 1.1);
     });
@@ -154,13 +165,22 @@ bool CFindFourLike::Choose(int index, bool) {
     }
     PlayFeedbackSound(true);
     stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
-    tile->DrawFrame(ramkaGreen);
-    if (vehicle)
-        vehicle->Draw();
-    // The green frame travels with the tile and stays on it in the strip.
-    const TRect from = tile->frameRect;
-    tile->MoveTile(stripX, stripY);
-    MoveFade(from, tile->frameRect);
+    if (greenFrameInStrip) {
+        tile->DrawFrame(ramkaGreen);
+        if (vehicle)
+            vehicle->Draw();
+        // The green frame travels with the tile and stays on it in the strip.
+        const TRect from = tile->frameRect;
+        tile->MoveTile(stripX, stripY);
+        MoveFade(from, tile->frameRect);
+    } else {
+        tile->RemoveFrame();
+        if (vehicle)
+            vehicle->Draw();
+        const TRect from = tile->boardRect;
+        tile->MoveTile(stripX, stripY);
+        MoveFade(from, tile->boardRect);
+    }
     if (vehicle)
         vehicle->Draw();
     tile->active = false;

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 class CLitCyf;
 
@@ -40,7 +41,7 @@ public:
     // A random place (left, top) for tile index: inside the play area less 110 design units
     // on the right and bottom, in quarter index % 4 + 1, clear by 1.1 vehicle sizes of every
     // tile before it. CBlad 3 at the placement's try limit.
-    TPoint RandomFreePosition(int index) const;
+    virtual TPoint RandomFreePosition(int index) const;
 
     static constexpr int kTileCount = 9;
     static constexpr int kRightTiles = 4;
@@ -64,10 +65,18 @@ protected:
 
     // The model's code for the exercise's series.
     virtual int DrawModelValue() const = 0;
+    // The picture the model tile shows; the copies show CodeName(model).
+    virtual AnsiString ModelPictureName(int model) const;
     // The code of one other tile: never the model's.
     virtual int DrawOtherValue(int model) const = 0;
     // r = rand() % (count + 1), drawn again while 0; r = 1, 2, ... picks the values in order.
     static int PickListed(std::initializer_list<int> values);
+    // The board rectangles of the tiles before index, for the placement's clearance test.
+    std::vector<TRect> TilesBefore(int index) const;
+
+    // A right tile carries a green frame into the strip; without it the tile's frame is
+    // removed and the tile glides bare.
+    bool greenFrameInStrip = true;
 
 private:
     void MakeTiles();

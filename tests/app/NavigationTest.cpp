@@ -6,6 +6,7 @@
 #include "CButton.h"
 #include "CGra.h"
 #include "CSchemat12.h"
+#include "CSchemat15.h"
 #include "CSchemat3_4a.h"
 #include "CSuperSchemat.h"
 #include "CWybor.h"
@@ -20,22 +21,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <typeinfo>
 #include <vector>
 
 namespace {
 
 namespace fs = std::filesystem;
 
-// Level I knows two classes in this build: case 1 (CSchemat12, series 1, 4 and 5 only) and
-// case 6 (CSchemat3_4a).
-bool IsKnownKind(int kind) { return kind == 1 || kind == 6; }
-int OtherKind(int kind) { return kind == 1 ? 6 : 1; }
+// Level I knows three classes in this build: case 1 (CSchemat12, series 1, 4 and 5 only),
+// case 2 (CSchemat15) and case 6 (CSchemat3_4a). With series 2 only cases 2 and 6 remain.
+bool IsKnownKind(int kind) { return kind == 1 || kind == 2 || kind == 6; }
 
 bool MatchesKind(CSuperSchemat* exercise, int kind) {
-    if (kind == 1)
-        return dynamic_cast<CSchemat12*>(exercise) != nullptr;
-    // CSchemat12 derives from the same base as CSchemat3_4a, not from CSchemat3_4a.
-    return dynamic_cast<CSchemat3_4a*>(exercise) != nullptr && dynamic_cast<CSchemat12*>(exercise) == nullptr;
+    if (!exercise)
+        return false;
+    switch (kind) {
+    case 1: return typeid(*exercise) == typeid(CSchemat12);
+    case 2: return typeid(*exercise) == typeid(CSchemat15);
+    case 6: return typeid(*exercise) == typeid(CSchemat3_4a);
+    default: return false;
+    }
 }
 
 class NavigationTest : public ::testing::Test {
@@ -112,7 +117,7 @@ TEST_F(NavigationTest, StartForwardBackAndForwardAgain) {
     EXPECT_EQ(game->currentIndex, 0);
     EXPECT_EQ(game->current, first);
 
-    // Forward: a new exercise of the other case on place 1, the first one kept.
+    // Forward: a new exercise of another case on place 1, the first one kept.
     Forward();
     EXPECT_EQ(game->currentIndex, 1);
     CSuperSchemat* second = game->exercises[1];
@@ -120,9 +125,11 @@ TEST_F(NavigationTest, StartForwardBackAndForwardAgain) {
     EXPECT_NE(second, first);
     EXPECT_EQ(game->exercises[0], first);
     EXPECT_EQ(game->current, second);
-    EXPECT_EQ(game->lastKind, OtherKind(firstKind));
+    const int secondKind = game->lastKind;
+    EXPECT_TRUE(IsKnownKind(secondKind));
+    EXPECT_NE(secondKind, firstKind);
     EXPECT_EQ(game->previousKind, firstKind);
-    EXPECT_TRUE(MatchesKind(second, game->lastKind));
+    EXPECT_TRUE(MatchesKind(second, secondKind));
     EXPECT_FALSE(first->stat.timing);
     EXPECT_TRUE(game->Timer->Enabled());
     ExpectButtons(true, true);
@@ -139,7 +146,7 @@ TEST_F(NavigationTest, StartForwardBackAndForwardAgain) {
     EXPECT_FALSE(second->stat.timing);
     ExpectButtons(true, false);
     // Nothing new was made.
-    EXPECT_EQ(game->lastKind, OtherKind(firstKind));
+    EXPECT_EQ(game->lastKind, secondKind);
     EXPECT_EQ(game->previousKind, firstKind);
 
     // Forward again: the kept exercise of place 1 as it was left, no new start.
@@ -151,7 +158,7 @@ TEST_F(NavigationTest, StartForwardBackAndForwardAgain) {
     EXPECT_FALSE(game->Timer->Enabled());
     EXPECT_TRUE(second->stat.timing);
     EXPECT_FALSE(first->stat.timing);
-    EXPECT_EQ(game->lastKind, OtherKind(firstKind));
+    EXPECT_EQ(game->lastKind, secondKind);
     EXPECT_EQ(game->previousKind, firstKind);
     ExpectButtons(true, true);
 }
@@ -163,10 +170,6 @@ TEST_F(NavigationTest, FivePlacesToTheEndAndBackToTheStart) {
 
     std::vector<int> kinds{game->lastKind};
     for (int place = 1; place < 5; ++place) {
-        // With two classes only, the two cases made last exclude every case from the third
-        // place on; forgetting the older one lets the factory make the case not made last.
-        if (place >= 2)
-            game->previousKind = 0;
         const int before = game->lastKind;
         Forward();
         ASSERT_EQ(game->currentIndex, place);
@@ -178,8 +181,11 @@ TEST_F(NavigationTest, FivePlacesToTheEndAndBackToTheStart) {
         kinds.push_back(game->lastKind);
         ExpectButtons(place < 4, true);
     }
+    // Three cases for series 1, each draw excluding the last two: the cases take turns.
     for (std::size_t i = 1; i < kinds.size(); ++i)
         EXPECT_NE(kinds[i], kinds[i - 1]);
+    for (std::size_t i = 3; i < kinds.size(); ++i)
+        EXPECT_EQ(kinds[i], kinds[i - 3]);
 
     // On the last place "dalej" does nothing through the action; the handler itself keeps
     // the index on the last place and shows the same exercise.
@@ -205,13 +211,15 @@ TEST_F(NavigationTest, FivePlacesToTheEndAndBackToTheStart) {
 }
 
 TEST_F(NavigationTest, FactoryNeverRepeatsEitherOfTheLastTwoCases) {
-    StartFivePlaceGame();
+    // Series 2: only cases 2 and 6 can be made in this build.
+    StartFivePlaceGame(2);
     const int a = game->lastKind;
     Forward();
     const int b = game->lastKind;
-    ASSERT_EQ(b, OtherKind(a));
+    ASSERT_TRUE(a == 2 || a == 6) << a;
+    ASSERT_EQ(b, a == 2 ? 6 : 2);
 
-    // Both cases this build can make are excluded: every draw is empty and nothing is
+    // Both cases the series can make are excluded: every draw is empty and nothing is
     // remembered.
     for (int i = 0; i < 200; ++i) {
         CSuperSchemat* made = game->MakeExercise(false);
@@ -235,11 +243,11 @@ TEST_F(NavigationTest, FactoryNeverRepeatsEitherOfTheLastTwoCases) {
 TEST_F(NavigationTest, HissingSeriesNeverGetsCaseOne) {
     StartFivePlaceGame(2);
     ASSERT_NE(game->exercises[0], nullptr);
-    EXPECT_EQ(game->lastKind, 6);
-    EXPECT_TRUE(MatchesKind(game->exercises[0], 6));
-    // Case 1 is not allowed for series 2, whatever the exclusions leave open.
+    EXPECT_TRUE(MatchesKind(game->exercises[0], game->lastKind));
+    // Case 1 is not allowed for series 2, whatever the exclusions leave open: with case 2
+    // excluded only case 6 can come.
     for (int i = 0; i < 20; ++i) {
-        game->lastKind = 0;
+        game->lastKind = 2;
         game->previousKind = 0;
         CSuperSchemat* made = game->MakeExerciseRepeated(false);
         ASSERT_NE(made, nullptr);
@@ -249,8 +257,9 @@ TEST_F(NavigationTest, HissingSeriesNeverGetsCaseOne) {
     }
 }
 
-TEST_F(NavigationTest, ThirdNewExerciseCannotBeMadeWithTwoClasses) {
-    StartFivePlaceGame();
+TEST_F(NavigationTest, ThirdNewExerciseCannotBeMadeFromTwoCases) {
+    // Series 2 has two cases in this build, and both are excluded for place 2.
+    StartFivePlaceGame(2);
     Forward();
     CSuperSchemat* first = game->exercises[0];
     CSuperSchemat* second = game->exercises[1];

@@ -2,6 +2,7 @@
 #include "CLitCyf.h"
 #include "CLudek.h"
 #include "CSchemat12.h"
+#include "CSchemat15.h"
 #include "CSchemat3_4a.h"
 #include "Gra.h"
 #include "HeadlessBackend.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
@@ -31,7 +33,11 @@ struct Screen {
     *os << size.width << "x" << size.height;
 }
 
-enum class Kind { Digits, Words };
+enum class Kind { Digits, Words, Letters };
+
+const char* KindName(Kind kind) {
+    return kind == Kind::Digits ? "digits" : kind == Kind::Words ? "words" : "letters";
+}
 
 // Makes one exercise of the kind on the fixture's buffers.
 using Maker = std::function<CFindFourLike*(CWybor)>;
@@ -69,7 +75,10 @@ protected:
         if (kind == Kind::Digits)
             return new CSchemat3_4a(screen.Canvas(), background.Canvas(), scene.Canvas(),
                                     vehicle.get(), settings, game);
-        return new CSchemat12(screen.Canvas(), background.Canvas(), scene.Canvas(),
+        if (kind == Kind::Words)
+            return new CSchemat12(screen.Canvas(), background.Canvas(), scene.Canvas(),
+                                  vehicle.get(), settings, game);
+        return new CSchemat15(screen.Canvas(), background.Canvas(), scene.Canvas(),
                               vehicle.get(), settings, game);
     }
 
@@ -90,7 +99,20 @@ struct Series {
 const std::vector<Series>& AllSeries() {
     const std::set<int> digits{50, 51, 52, 53, 54, 55, 56, 57, 58, 59};
     const std::set<int> words{42, 43, 45, 46, 47, 48, 49};
+    // Sibilant letters without the soft spellings 5..8: soft 1..4, hissing 9..12, hushing 13..16.
+    const std::set<int> soft{1, 2, 3, 4}, hissing{9, 10, 11, 12}, hushing{13, 14, 15, 16};
+    auto both = [](std::set<int> a, const std::set<int>& b) {
+        a.insert(b.begin(), b.end());
+        return a;
+    };
     static const std::vector<Series> series{
+        {Kind::Letters, 1, soft, soft},
+        {Kind::Letters, 2, hissing, hissing},
+        {Kind::Letters, 3, both(soft, hissing), both(soft, hissing)},
+        {Kind::Letters, 4, hushing, hushing},
+        {Kind::Letters, 5, both(soft, hushing), both(soft, hushing)},
+        {Kind::Letters, 6, both(hissing, hushing), both(hissing, hushing)},
+        {Kind::Letters, 7, both(soft, both(hissing, hushing)), both(soft, both(hissing, hushing))},
         {Kind::Digits, 1, {55, 57, 58}, digits},
         {Kind::Digits, 2, {50}, digits},
         {Kind::Digits, 3, {50, 55, 57, 58}, digits},
@@ -113,23 +135,30 @@ TEST_P(FindFourTest, EverySetUpSucceedsWithTheModelHiddenAndFourCopiesPlacedApar
     ASSERT_GT(vw, 0);
     for (const Series& series : AllSeries()) {
         std::set<int> modelsSeen;
-        for (int round = 0; round < 50; ++round) {
+        // Enough rounds that every listed model comes up.
+        const int rounds = std::max<int>(50, 10 * static_cast<int>(series.models.size()));
+        for (int round = 0; round < rounds; ++round) {
             std::srand(1000 * series.gloski + round);
-            SCOPED_TRACE(testing::Message() << (series.kind == Kind::Digits ? "digits" : "words")
-                                            << " gloski " << series.gloski << " round " << round);
+            SCOPED_TRACE(testing::Message() << KindName(series.kind) << " gloski " << series.gloski
+                                            << " round " << round);
             CWybor settings;
             settings.gloski = series.gloski;
             std::unique_ptr<CFindFourLike> exercise(Make(series.kind, settings));
             ASSERT_EQ(exercise->tiles.size(), 9u);
             ASSERT_EQ(exercise->positions.size(), 9u);
             ASSERT_NE(exercise->picture, nullptr);
+            const bool letters = series.kind == Kind::Letters;
             EXPECT_EQ(exercise->instruction,
-                      AnsiString(series.kind == Kind::Digits ? "S3_4a" : "S12"));
+                      AnsiString(series.kind == Kind::Digits ? "S3_4a"
+                                 : letters                   ? "S15"
+                                                             : "S12"));
 
             const CLitCyf* model = exercise->tiles[0];
             EXPECT_TRUE(series.models.count(model->value)) << model->value;
             modelsSeen.insert(model->value);
-            EXPECT_EQ(model->name, CSuperSchemat::CodeName(model->value));
+            // The letter model is the red picture of its letter; its value stays the plain code.
+            EXPECT_EQ(model->name,
+                      CSuperSchemat::CodeName(model->value) + (letters ? "_red" : ""));
             EXPECT_FALSE(model->active);
             EXPECT_FALSE(model->Visible()) << "the model waits for its fade";
             EXPECT_EQ(model->boardRect.left,
@@ -145,28 +174,32 @@ TEST_P(FindFourTest, EverySetUpSucceedsWithTheModelHiddenAndFourCopiesPlacedApar
                 if (i >= 5)
                     EXPECT_EQ(tile->value, model->value) << "tile " << i << " copies the model";
                 else
-                    EXPECT_TRUE(series.others.count(tile->value) && tile->value != model->value)
+                    EXPECT_TRUE(series.others.count(tile->value) && tile->value != model->value &&
+                                !CSuperSchemat::SameSound(tile->value, model->value))
                         << "tile " << i << " value " << tile->value;
                 right += tile->value == model->value;
                 const TRect& r = tile->boardRect;
                 EXPECT_EQ(exercise->positions[i].x, r.left);
                 EXPECT_EQ(exercise->positions[i].y, r.top);
                 EXPECT_GT(r.left, exercise->playArea.left);
-                EXPECT_LT(r.left, exercise->playArea.right - 110 * s);
+                const double margin = letters ? 100 : 110;
+                EXPECT_LT(r.left, exercise->playArea.right - margin * s);
                 EXPECT_GT(r.top, exercise->playArea.top);
-                EXPECT_LT(r.top, exercise->playArea.bottom - 110 * s);
+                EXPECT_LT(r.top, exercise->playArea.bottom - margin * s);
                 // In its quarter: 1 top right, 2 bottom left, 3 bottom right, 0 top left.
                 const bool rightHalf = r.left >= layoutRect.left + designWidth / 2;
                 const bool bottomHalf = r.top >= layoutRect.top + designHeight / 2;
                 EXPECT_EQ(rightHalf, i % 4 == 1 || i % 4 == 3) << i;
                 EXPECT_EQ(bottomHalf, i % 4 == 2 || i % 4 == 3) << i;
-                // Apart from every earlier tile, the model included, by the placement rule.
+                // Apart from every earlier tile, the model included, by the placement rule;
+                // letters keep only one vehicle size on an earlier tile's right and below it.
+                const double after = letters ? 1.0 : 1.1;
                 for (int k = 0; k < i; ++k) {
                     const TRect& e = exercise->tiles[k]->boardRect;
                     const bool nearX = e.left - e.Width() - 1.1 * vw - 1 < r.left &&
-                                       r.left < e.right + 1.1 * vw + 1;
+                                       r.left < e.right + after * vw + 1;
                     const bool nearY = e.top - e.Height() - 1.1 * vh - 1 < r.top &&
-                                       r.top < e.bottom + 1.1 * vh + 1;
+                                       r.top < e.bottom + after * vh + 1;
                     EXPECT_FALSE(nearX && nearY) << "tile " << i << " too near tile " << k;
                 }
             }
@@ -180,9 +213,9 @@ TEST_P(FindFourTest, EverySetUpSucceedsWithTheModelHiddenAndFourCopiesPlacedApar
 
 TEST_P(FindFourTest, RightTilesGoToTheStripWrongOnesCountAndTheFourthFinishes) {
     const double s = layoutScale;
-    for (Kind kind : {Kind::Digits, Kind::Words}) {
-        SCOPED_TRACE(kind == Kind::Digits ? "digits" : "words");
-        std::srand(kind == Kind::Digits ? 21 : 22);
+    for (Kind kind : {Kind::Digits, Kind::Words, Kind::Letters}) {
+        SCOPED_TRACE(KindName(kind));
+        std::srand(20 + static_cast<int>(kind));
         std::unique_ptr<CFindFourLike> exercise(Make(kind, CWybor{}));
         exercise->FirstShow(&background, &screen, &scene);
         ASSERT_FALSE(exercise->stripPending) << "the first display places the strip";
@@ -214,7 +247,8 @@ TEST_P(FindFourTest, RightTilesGoToTheStripWrongOnesCountAndTheFourthFinishes) {
             EXPECT_EQ(done, i == 8) << "tile " << i;
             const CLitCyf* tile = exercise->tiles[i];
             EXPECT_FALSE(tile->active);
-            EXPECT_EQ(tile->frame, ramkaGreen);
+            // Digits and words keep a green frame in the strip; a letter stands there bare.
+            EXPECT_EQ(tile->frame, kind == Kind::Letters ? ramkaNone : ramkaGreen);
             EXPECT_EQ(tile->boardRect.left, nextX) << "tile " << i << " in the next strip place";
             EXPECT_EQ(tile->boardRect.top, stripY);
             nextX += tile->Width() + static_cast<int>(25 * s);
