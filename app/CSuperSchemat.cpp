@@ -12,6 +12,7 @@
 #include "Files.h"
 #include "Gra.h"
 #include "Layout.h"
+#include "Random.h"
 #include "Sound.h"
 #include "TBitmap.h"
 #include "TCanvas.h"
@@ -54,7 +55,7 @@ CSuperSchemat::CSuperSchemat(TCanvas* screen, TCanvas* background, TCanvas* scen
     } else {
         int drawn;
         do
-            drawn = std::rand() % 3 + 1;
+            drawn = GameRand() % 3 + 1;
         while (drawn == lastBackground);
         lastBackground = drawn;
         this->background = drawn;
@@ -430,43 +431,43 @@ int CSuperSchemat::RandomSibilantCode(bool allowSoftSpellings) const {
         switch (wybor.gloski) {
         case 1: // soft
             do
-                r = std::rand() % 9;
+                r = GameRand() % 9;
             while (r == 0);
             code = r;
             break;
         case 2: // hissing
             do
-                r = std::rand();
+                r = GameRand();
             while (r % 5 == 0);
             code = r % 5 + 8;
             break;
         case 3: // soft, hissing
             do
-                r = std::rand() % 13;
+                r = GameRand() % 13;
             while (r == 0);
             code = r;
             break;
         case 4: // hushing
             do
-                r = std::rand();
+                r = GameRand();
             while (r % 5 == 0);
             code = r % 5 + 12;
             break;
         case 5: // soft, hushing
             do
-                r = std::rand() % 13;
+                r = GameRand() % 13;
             while (r == 0);
             code = r > 8 ? r + 4 : r;
             break;
         case 6: // hissing, hushing
             do
-                r = std::rand() % 9;
+                r = GameRand() % 9;
             while (r == 0);
             code = r + 8;
             break;
         case 7: // all three
             do
-                r = std::rand() % 17;
+                r = GameRand() % 17;
             while (r == 0);
             code = r;
             break;
@@ -505,7 +506,7 @@ int CSuperSchemat::RandomGroupWord(CGrupa group, std::int32_t mask) const {
         take(group.groupHushing + group.groupHissing, group.usableSoft);
     if (candidates.empty())
         throw std::out_of_range("RandomGroupWord: the group has no usable word");
-    return candidates[std::rand() % static_cast<int>(candidates.size())];
+    return candidates[GameRand() % static_cast<int>(candidates.size())];
 }
 
 DynamicArray<int> CSuperSchemat::DrawDistinctWords(DynamicArray<int> words, std::int32_t mask,
@@ -527,7 +528,7 @@ DynamicArray<int> CSuperSchemat::DrawDistinctWords(DynamicArray<int> words, std:
         throw CBlad(9, kZaMaloSlow);
     DynamicArray<int> drawn(count);
     for (int slot = count - 1; slot >= 0; --slot) {
-        const int b = std::rand() % static_cast<int>(candidates.size());
+        const int b = GameRand() % static_cast<int>(candidates.size());
         drawn[slot] = candidates[b];
         candidates[b] = candidates.back();
         candidates.pop_back();
@@ -541,8 +542,8 @@ TPoint CSuperSchemat::RandomPointInQuarter(std::int16_t quarter) {
     const int hw = designWidth / 2;
     const int hh = designHeight / 2;
     TPoint p;
-    p.x = layoutRect.left + std::rand() % hw;
-    p.y = layoutRect.top + std::rand() % hh;
+    p.x = layoutRect.left + GameRand() % hw;
+    p.y = layoutRect.top + GameRand() % hh;
     if (quarter == 2 || quarter == 4)
         p.x += hw;
     if (quarter == 3 || quarter == 4)
@@ -665,7 +666,7 @@ AnsiString FeedbackSoundName(bool praise, int n) {
 bool PlayFeedbackSound(bool praise) {
     int n;
     do
-        n = std::rand() % 16;
+        n = GameRand() % 16;
     while (n == 0);
     return PlayIfPresent(FeedbackSoundName(praise, n));
 }

@@ -13,6 +13,7 @@
 #include "CWatekCheckKeys.h"
 #include "CWynik.h"
 #include "Layout.h"
+#include "Random.h"
 #include "ReportError.h"
 #include "TfmMain.h"
 #include "TfmWynik.h"
@@ -326,7 +327,7 @@ CSuperSchemat* TfmGry::MakeExercise(bool firstOfGame) {
     if (modulus != 0) {
         int c = 0;
         do
-            c = std::rand() % modulus;
+            c = GameRand() % modulus;
         while (c == 0 || c == lastKind || c == previousKind);
         try {
             if (CaseAllowed(wybor.poziom, c, wybor.gloski))

@@ -6,6 +6,7 @@
 #include "CTransBitmap.h"
 #include "Gra.h"
 #include "Layout.h"
+#include "Random.h"
 #include "ScreenPictures.h"
 #include "MainFormRef.h"
 #include "PictureLibrary.h"
@@ -17,12 +18,27 @@
 #include "TfmOptions.h"
 #include "WinApi.h"
 
+#include <charconv>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <memory>
 #include <mutex>
 
 TfmMain* fmMain = nullptr;
+
+// The seed of the one random generator: the clock, unless TRELVISTANO_SEED holds a whole
+// number, which makes a session's draws repeatable (the end-to-end tests replay a game so).
+static unsigned RandomSeed() {
+    if (const char* text = std::getenv("TRELVISTANO_SEED")) {
+        unsigned seed = 0;
+        const char* end = text + std::strlen(text);
+        const auto [last, error] = std::from_chars(text, end, seed);
+        if (error == std::errc() && last == end && last != text)
+            return seed;
+    }
+    return static_cast<unsigned>(std::time(nullptr));
+}
 
 TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
     BorderStyle = bsNone;
@@ -76,7 +92,7 @@ void TfmMain::Build() {
     WindowProc = [this](TMessage& message) { FormWindowProc(message); };
     gameLock = new TCriticalSection();
     // 3. The random generator, then the stored settings.
-    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    GameSrand(RandomSeed());
     wybor.LoadOptions();
     // 4. The two screen-size buffers and the menu picture.
     displayBitmap = NewScreenBitmap();

@@ -1,5 +1,7 @@
 #include "CSchemat12.h"
 
+#include "Random.h"
+
 #include <cstdlib>
 
 CSchemat12::CSchemat12(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
@@ -22,7 +24,7 @@ int CSchemat12::DrawModelValue() const {
 int CSchemat12::DrawOtherValue(int model) const {
     int h;
     do
-        h = std::rand() % 10;
+        h = GameRand() % 10;
     while (h < 2 || h == 4 || 40 + h == model);
     return 40 + h;
 }

@@ -6,6 +6,7 @@
 #include "CLudek.h"
 #include "Gra.h"
 #include "Layout.h"
+#include "Random.h"
 #include "TBitmap.h"
 
 #include <cstdlib>
@@ -227,8 +228,8 @@ TPoint CFindFourLike::FigureStart(CLudek* placed) {
     const int w = placed ? placed->width : 0;
     const int h = placed ? placed->height : 0;
     for (;;) {
-        const int x = layoutRect.left + (designWidth > 0 ? std::rand() % designWidth : 0);
-        const int y = layoutRect.top + (designHeight > 0 ? std::rand() % designHeight : 0);
+        const int x = layoutRect.left + (designWidth > 0 ? GameRand() % designWidth : 0);
+        const int y = layoutRect.top + (designHeight > 0 ? GameRand() % designHeight : 0);
         const bool inside = playArea.left < x && x < playArea.right - s * w &&
                             playArea.top < y && y < playArea.bottom - s * h;
         if (!inside)
@@ -334,7 +335,7 @@ int CFindFourLike::PickListed(std::initializer_list<int> values) {
     const int n = static_cast<int>(values.size()) + 1;
     int r;
     do
-        r = std::rand() % n;
+        r = GameRand() % n;
     while (r == 0);
     return values.begin()[r - 1];
 }
@@ -369,7 +370,7 @@ int CSchemat3_4a::DrawModelValue() const {
 int CSchemat3_4a::DrawOtherValue(int model) const {
     int r;
     do
-        r = std::rand() % 11;
+        r = GameRand() % 11;
     while (r == 0 || 49 + r == model);
     return 49 + r;
 }

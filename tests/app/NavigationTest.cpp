@@ -2,6 +2,7 @@
 // first exercise at the start, forward and back with the buttons' states, the kept exercises
 // shown again, and the factory's rule against repeating the last two cases.
 
+#include "Random.h"
 #include "CBlad.h"
 #include "CButton.h"
 #include "CGra.h"
@@ -55,7 +56,7 @@ protected:
         SetBackend(std::move(owned));
         Application->ResetForTesting();
         InitLayoutFor(1280, 960);
-        std::srand(12345);
+        GameSrand(12345);
     }
     void TearDown() override {
         delete game;

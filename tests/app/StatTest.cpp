@@ -5,6 +5,7 @@
 #include "HeadlessBackend.h"
 #include "ItemPresentation.h"
 #include "Layout.h"
+#include "Random.h"
 #include "TApplication.h"
 #include "TBitmap.h"
 #include "TCanvas.h"
@@ -192,7 +193,7 @@ TEST(CStat, TimingCountsWholeSecondsAcrossTheTickCountersWrap) {
 TEST_F(SuperSchematTest, ThreeExercisesInARowShareABackgroundTheFourthGetsAnother) {
     CSuperSchemat::backgroundRunCount = 0;
     CSuperSchemat::lastBackground = 0;
-    std::srand(7);
+    GameSrand(7);
     std::vector<int> numbers;
     for (int i = 0; i < 15; ++i)
         numbers.push_back(TinyExercise().background);
@@ -290,7 +291,7 @@ TEST_F(SuperSchematTest, RandomSibilantCodesStayInTheChosenSeries) {
         {6, false, {9, 10, 11, 12, 13, 14, 15, 16}},
         {7, false, {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16}},
     };
-    std::srand(11);
+    GameSrand(11);
     for (const auto& c : cases) {
         CWybor settings;
         settings.gloski = c.gloski;
@@ -331,7 +332,7 @@ TEST_F(SuperSchematTest, GroupWordsComeFromTheUsableLeadingWordsOfTheChosenSerie
         {0xF0F, {100, 101, 300, 301, 302}},
         {0xFFF, {100, 101, 200, 300, 301, 302}},
     };
-    std::srand(3);
+    GameSrand(3);
     TinyExercise exercise;
     for (const auto& c : cases) {
         std::set<int> seen;
@@ -347,7 +348,7 @@ TEST_F(SuperSchematTest, DistinctWordDraws) {
     TinyExercise exercise;
     // Runs of 3 hushing, 2 hissing and 4 soft words.
     const DynamicArray<int> words = {1, 2, 3, 10, 11, 20, 21, 22, 23};
-    std::srand(5);
+    GameSrand(5);
     {
         // Exactly four candidates: all of them, in some order.
         DynamicArray<int> drawn = exercise.DrawDistinctWords(words, 0xF00, 3, 2, 4, 4, -1);
@@ -381,7 +382,7 @@ TEST_F(SuperSchematTest, PointsInAQuarterOfTheLayout) {
         {3, Rect(171, 384, 171 + 511, 767)},
         {4, Rect(171 + 512, 384, 171 + 1023, 767)},
     };
-    std::srand(9);
+    GameSrand(9);
     for (const auto& c : cases) {
         TRect seen{1 << 30, 1 << 30, -(1 << 30), -(1 << 30)};
         for (int i = 0; i < 20000; ++i) {
@@ -419,7 +420,7 @@ TEST_F(SuperSchematTest, FreePlacementGivesUpOnTheThousandthCandidate) {
 
 TEST_F(SuperSchematTest, FreePlacementKeepsInsideThePlayAreaLessTheMarginAndInItsQuarter) {
     TinyExercise exercise; // play area (36, 36, 900, 636); margin 100 × 0.8 = 80
-    std::srand(13);
+    GameSrand(13);
     for (int index = 0; index < 8; ++index)
         for (int i = 0; i < 200; ++i) {
             const TPoint p = exercise.DrawFreePosition(index, 100, nullptr);

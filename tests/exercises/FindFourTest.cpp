@@ -7,6 +7,7 @@
 #include "Gra.h"
 #include "HeadlessBackend.h"
 #include "Layout.h"
+#include "Random.h"
 #include "TApplication.h"
 #include "TBitmap.h"
 
@@ -138,7 +139,7 @@ TEST_P(FindFourTest, EverySetUpSucceedsWithTheModelHiddenAndFourCopiesPlacedApar
         // Enough rounds that every listed model comes up.
         const int rounds = std::max<int>(50, 10 * static_cast<int>(series.models.size()));
         for (int round = 0; round < rounds; ++round) {
-            std::srand(1000 * series.gloski + round);
+            GameSrand(1000 * series.gloski + round);
             SCOPED_TRACE(testing::Message() << KindName(series.kind) << " gloski " << series.gloski
                                             << " round " << round);
             CWybor settings;
@@ -215,7 +216,7 @@ TEST_P(FindFourTest, RightTilesGoToTheStripWrongOnesCountAndTheFourthFinishes) {
     const double s = layoutScale;
     for (Kind kind : {Kind::Digits, Kind::Words, Kind::Letters}) {
         SCOPED_TRACE(KindName(kind));
-        std::srand(20 + static_cast<int>(kind));
+        GameSrand(20 + static_cast<int>(kind));
         std::unique_ptr<CFindFourLike> exercise(Make(kind, CWybor{}));
         exercise->FirstShow(&background, &screen, &scene);
         ASSERT_FALSE(exercise->stripPending) << "the first display places the strip";

@@ -33,4 +33,25 @@ int RootPixel(int x, int y) {
     return static_cast<int>(((pixel >> 16) & 0xFF) | (pixel & 0xFF00) | ((pixel & 0xFF) << 16));
 }
 
+std::vector<std::uint32_t> Grab(int x, int y, int width, int height) {
+    std::vector<std::uint32_t> pixels;
+    if (width <= 0 || height <= 0)
+        return pixels;
+    XImage* image = XGetImage(display, DefaultRootWindow(display), x, y,
+                              static_cast<unsigned>(width), static_cast<unsigned>(height), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return pixels;
+    pixels.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    std::size_t i = 0;
+    for (int row = 0; row < height; ++row)
+        for (int column = 0; column < width; ++column) {
+            const unsigned long pixel = XGetPixel(image, column, row);
+            pixels[i++] = static_cast<std::uint32_t>(((pixel >> 16) & 0xFF) | (pixel & 0xFF00) |
+                                                     ((pixel & 0xFF) << 16));
+        }
+    XDestroyImage(image);
+    return pixels;
+}
+
 } // namespace XServer

@@ -2,6 +2,9 @@
 
 // The X server as the tests see it, kept apart from the layer's headers (Xlib has a type
 // named Screen too).
+#include <cstdint>
+#include <vector>
+
 namespace XServer {
 bool Open();
 void Close();
@@ -9,4 +12,7 @@ int ScreenWidth();
 int ScreenHeight();
 // 0x00BBGGRR of a root-window pixel, or -1 when it cannot be read.
 int RootPixel(int x, int y);
+// The root window's pixels in the rectangle, row by row from the top, each 0x00BBGGRR; empty
+// when they cannot be read.
+std::vector<std::uint32_t> Grab(int x, int y, int width, int height);
 } // namespace XServer

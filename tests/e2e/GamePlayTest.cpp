@@ -1,0 +1,719 @@
+// Level-I games of the real program under an X server (CI starts one with xvfb-run), played
+// from the outside with xdotool. The program runs with a fixed seed; this process makes the same
+// game headless from the same seed (a replica), so it knows where every tile lies, which tiles
+// are right, and what the screen must show after each answer. The replica is checked against
+// the real screen before it is trusted.
+#include "Random.h"
+#include "CGra.h"
+#include "CLitCyf.h"
+#include "CLudek.h"
+#include "CSchemat3_4a.h"
+#include "CSuperSchemat.h"
+#include "CWybor.h"
+#include "CWynik.h"
+#include "HeadlessBackend.h"
+#include "Layout.h"
+#include "PictureLibrary.h"
+#include "TApplication.h"
+#include "TBitmap.h"
+#include "TfmWynik.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+bool Xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A coarse picture of the screen: one colour every 32 pixels.
+std::vector<std::uint32_t> Coarse() {
+    std::vector<std::uint32_t> sample;
+    const auto all = XServer::Grab(0, 0, XServer::ScreenWidth(), XServer::ScreenHeight());
+    for (std::size_t i = 0; i < all.size(); i += 32 * 33)
+        sample.push_back(all[i]);
+    return sample;
+}
+
+// Waits until the screen has stayed the same for `quietMs`; false at the timeout.
+bool Settle(int quietMs = 700, int timeoutMs = 30000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto last = Coarse();
+    auto since = Clock::now();
+    while (Clock::now() < deadline) {
+        SleepMs(100);
+        auto now = Coarse();
+        if (now != last) {
+            last = std::move(now);
+            since = Clock::now();
+        } else if (Clock::now() - since >= std::chrono::milliseconds(quietMs)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Waits until the screen differs from `before`, then until it settles; false at the timeout.
+bool ChangeAndSettle(const std::vector<std::uint32_t>& before, int timeoutMs = 30000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Coarse() == before) {
+        if (Clock::now() > deadline)
+            return false;
+        SleepMs(100);
+    }
+    return Settle(700, timeoutMs);
+}
+
+// The pixels of the real screen and of the replica's frame that differ within the rectangle.
+int Differences(const TBitmap& frame, const TRect& r) {
+    const auto real = XServer::Grab(r.left, r.top, r.Width(), r.Height());
+    if (real.size() != static_cast<std::size_t>(r.Width()) * static_cast<std::size_t>(r.Height()))
+        return r.Width() * r.Height();
+    int differing = 0;
+    std::size_t i = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            differing += real[i++] != static_cast<std::uint32_t>(frame.GetPixel(x, y));
+    return differing;
+}
+
+// The real screen and the replica's frame side by side in two picture files, for a failure.
+void Dump(const TBitmap& frame, const std::string& name) {
+    const int w = XServer::ScreenWidth(), h = XServer::ScreenHeight();
+    const auto real = XServer::Grab(0, 0, w, h);
+    for (int which = 0; which < 2; ++which) {
+        FILE* out = std::fopen((name + (which ? "_replica.ppm" : "_real.ppm")).c_str(), "wb");
+        if (!out)
+            return;
+        std::fprintf(out, "P6\n%d %d\n255\n", w, h);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t c = which ? static_cast<std::uint32_t>(frame.GetPixel(x, y))
+                                              : real[static_cast<std::size_t>(y * w + x)];
+                const unsigned char rgb[3] = {static_cast<unsigned char>(c & 0xFF),
+                                              static_cast<unsigned char>((c >> 8) & 0xFF),
+                                              static_cast<unsigned char>((c >> 16) & 0xFF)};
+                std::fwrite(rgb, 1, 3, out);
+            }
+        std::fclose(out);
+    }
+}
+
+// The real screen shows what the replica's frame shows within the rectangle; on a failure both
+// pictures are kept in the working folder.
+::testing::AssertionResult SameOnScreen(const TBitmap& frame, const TRect& r, const std::string& what) {
+    const int differing = Differences(frame, r);
+    if (differing == 0)
+        return ::testing::AssertionSuccess();
+    static int failures = 0;
+    const std::string name = "play_failure_" + std::to_string(++failures);
+    Dump(frame, name);
+    return ::testing::AssertionFailure() << what << ": " << differing << " pixels of (" << r.left << ","
+                                         << r.top << ")-(" << r.right << "," << r.bottom << ") differ; see "
+                                         << name << "_real.ppm and " << name << "_replica.ppm";
+}
+
+TRect Inset(const TRect& r, int by) {
+    return Rect(r.left + by, r.top + by, r.right - by, r.bottom - by);
+}
+
+bool Overlap(const TRect& a, const TRect& b) {
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// The real program, started in the game folder with its own settings folder and a seed.
+class Program {
+public:
+    Program(const fs::path& settings, unsigned seed) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(TRELVISTANO_GAME_DIR) != 0)
+                _exit(90);
+            setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+            setenv("TRELVISTANO_SEED", std::to_string(seed).c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            execl(TRELVISTANO_GAME_BINARY, TRELVISTANO_GAME_BINARY, static_cast<char*>(nullptr));
+            _exit(91);
+        }
+    }
+    ~Program() {
+        if (pid_ > 0 && !ended_) {
+            kill(pid_, SIGKILL);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    bool Started() const { return pid_ > 0; }
+    // The exit code, or -1 when the program did not end in time.
+    int WaitForExit(int timeoutMs) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        int status = 0;
+        while (Clock::now() < deadline) {
+            if (waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            SleepMs(100);
+        }
+        return -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+// The same game made headless in this process, on a screen of the X server's size.
+class Replica {
+public:
+    Replica(CWybor settings, unsigned seed) {
+        auto owned = std::make_unique<HeadlessBackend>(XServer::ScreenWidth(), XServer::ScreenHeight());
+        backend = owned.get();
+        SetBackend(std::move(owned));
+        Application->ResetForTesting();
+        InitLayoutFor(XServer::ScreenWidth(), XServer::ScreenHeight());
+        // As the program starts: the seed, and no background used yet.
+        GameSrand(seed);
+        CSuperSchemat::backgroundRunCount = 0;
+        CSuperSchemat::lastBackground = 0;
+        game = new CGra(Application, settings);
+        game->SetVisible(true);
+        Application->ProcessMessages();
+    }
+    ~Replica() {
+        delete game;
+        Application->ResetForTesting();
+        InitLayoutFor(0, 0);
+    }
+    CFindFourLike* Exercise() const { return dynamic_cast<CFindFourLike*>(game->current); }
+    const TBitmap& Frame() {
+        Application->ProcessMessages();
+        return backend->Frame();
+    }
+    // Serves the game's timers and threads for a while: the model's fade, say.
+    void RunFor(int ms) {
+        const auto end = Clock::now() + std::chrono::milliseconds(ms);
+        while (Clock::now() < end) {
+            Application->ProcessMessages();
+            SleepMs(10);
+        }
+    }
+    // An answer as the key thread gives it, without the automatic next exercise.
+    void Choose(int index) {
+        game->current->Choose(index, false);
+        game->TDalej->SetEnabled(false);
+        game->Repaint();
+        Application->ProcessMessages();
+    }
+
+    HeadlessBackend* backend = nullptr;
+    CGra* game = nullptr;
+};
+
+// Where the vehicle is on the real screen: found by a colour of its picture that the replica's
+// play area shows nowhere else.
+class VehicleFinder {
+public:
+    VehicleFinder(const TBitmap& frame, const TRect& vehicle, const TRect& playArea) {
+        std::map<std::uint32_t, int> inside;
+        for (int y = vehicle.top; y < vehicle.bottom; ++y)
+            for (int x = vehicle.left; x < vehicle.right; ++x)
+                ++inside[static_cast<std::uint32_t>(frame.GetPixel(x, y))];
+        std::map<std::uint32_t, bool> outside;
+        for (int y = playArea.top; y < playArea.bottom; ++y)
+            for (int x = playArea.left; x < playArea.right; ++x)
+                if (x < vehicle.left || x >= vehicle.right || y < vehicle.top || y >= vehicle.bottom)
+                    outside[static_cast<std::uint32_t>(frame.GetPixel(x, y))] = true;
+        int best = 0;
+        for (const auto& [colour, count] : inside)
+            if (!outside.count(colour) && count > best) {
+                best = count;
+                colour_ = colour;
+            }
+        found_ = best >= 20;
+        if (found_) {
+            const TRect box = Box(frame, vehicle);
+            offset_ = {box.left + box.right - 2 * vehicle.left, box.top + box.bottom - 2 * vehicle.top};
+        }
+        size_ = {vehicle.Width(), vehicle.Height()};
+    }
+    bool Usable() const { return found_; }
+
+    // The vehicle's top-left corner near `guess`, or nothing when it is not in sight.
+    std::optional<TPoint> Locate(TPoint guess) const {
+        const int reach = 40;
+        const int left = std::max(0, guess.x - reach), top = std::max(0, guess.y - reach);
+        const int right = std::min(XServer::ScreenWidth(), guess.x + size_.x + reach);
+        const int bottom = std::min(XServer::ScreenHeight(), guess.y + size_.y + reach);
+        const auto pixels = XServer::Grab(left, top, right - left, bottom - top);
+        if (pixels.empty())
+            return std::nullopt;
+        TRect box = Rect(right, bottom, left - 1, top - 1);
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = left; x < right; ++x)
+                if (pixels[static_cast<std::size_t>((y - top) * (right - left) + (x - left))] == colour_) {
+                    ++count;
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x + 1);
+                    box.top = std::min(box.top, y);
+                    box.bottom = std::max(box.bottom, y + 1);
+                }
+        if (count < 10)
+            return std::nullopt;
+        return TPoint{(box.left + box.right - offset_.x) / 2, (box.top + box.bottom - offset_.y) / 2};
+    }
+
+private:
+    TRect Box(const TBitmap& frame, const TRect& within) const {
+        TRect box = Rect(within.right, within.bottom, within.left - 1, within.top - 1);
+        for (int y = within.top; y < within.bottom; ++y)
+            for (int x = within.left; x < within.right; ++x)
+                if (static_cast<std::uint32_t>(frame.GetPixel(x, y)) == colour_) {
+                    box.left = std::min(box.left, x);
+                    box.right = std::max(box.right, x + 1);
+                    box.top = std::min(box.top, y);
+                    box.bottom = std::max(box.bottom, y + 1);
+                }
+        return box;
+    }
+
+    std::uint32_t colour_ = 0;
+    bool found_ = false;
+    TPoint offset_{};
+    TPoint size_{};
+};
+
+// A path for the vehicle's top-left corner in its own 2-pixel steps, keeping `margin` pixels
+// from every obstacle and inside the play area, ending where the vehicle's middle lies on the
+// target. Empty when there is none. Each entry is one step (dx, dy).
+std::vector<TPoint> Plan(TPoint from, TSize vehicle, const TRect& playArea, const TRect& target,
+                         const std::vector<TRect>& obstacles, int margin) {
+    const int step = 2;
+    const int originX = from.x - ((from.x - playArea.left) / step) * step;
+    const int originY = from.y - ((from.y - playArea.top) / step) * step;
+    const int columns = (playArea.right - originX) / step + 1;
+    const int rows = (playArea.bottom - originY) / step + 1;
+    auto index = [&](int c, int r) { return r * columns + c; };
+    auto free = [&](int x, int y) {
+        if (x < playArea.left || y < playArea.top || x + vehicle.cx > playArea.right ||
+            y + vehicle.cy > playArea.bottom)
+            return false;
+        const TRect grown = Rect(x - margin, y - margin, x + vehicle.cx + margin, y + vehicle.cy + margin);
+        for (const TRect& o : obstacles)
+            if (Overlap(grown, o))
+                return false;
+        return true;
+    };
+    auto goal = [&](int x, int y) {
+        const int cx = x + vehicle.cx / 2, cy = y + vehicle.cy / 2;
+        return cx > target.left + 4 && cx < target.right - 4 && cy > target.top + 4 && cy < target.bottom - 4;
+    };
+    std::vector<int> cameFrom(static_cast<std::size_t>(columns * rows), -1);
+    const int startC = (from.x - originX) / step, startR = (from.y - originY) / step;
+    if (startC < 0 || startR < 0 || startC >= columns || startR >= rows)
+        return {};
+    std::deque<int> queue{index(startC, startR)};
+    cameFrom[static_cast<std::size_t>(queue.front())] = queue.front();
+    while (!queue.empty()) {
+        const int at = queue.front();
+        queue.pop_front();
+        const int c = at % columns, r = at / columns;
+        const int x = originX + c * step, y = originY + r * step;
+        if (goal(x, y)) {
+            std::vector<TPoint> steps;
+            for (int node = at; node != cameFrom[static_cast<std::size_t>(node)];
+                 node = cameFrom[static_cast<std::size_t>(node)]) {
+                const int previous = cameFrom[static_cast<std::size_t>(node)];
+                steps.push_back({(node % columns - previous % columns) * step,
+                                 (node / columns - previous / columns) * step});
+            }
+            std::reverse(steps.begin(), steps.end());
+            return steps;
+        }
+        for (int dr = -1; dr <= 1; ++dr)
+            for (int dc = -1; dc <= 1; ++dc) {
+                const int nc = c + dc, nr = r + dr;
+                if ((dc == 0 && dr == 0) || nc < 0 || nr < 0 || nc >= columns || nr >= rows)
+                    continue;
+                const int next = index(nc, nr);
+                if (cameFrom[static_cast<std::size_t>(next)] != -1)
+                    continue;
+                const int nx = originX + nc * step, ny = originY + nr * step;
+                // The target is no obstacle: touching it is the aim.
+                if (!free(nx, ny) && !goal(nx, ny))
+                    continue;
+                cameFrom[static_cast<std::size_t>(next)] = at;
+                queue.push_back(next);
+            }
+    }
+    return {};
+}
+
+// The arrow keys held for a step direction.
+class ArrowKeys {
+public:
+    ~ArrowKeys() { Hold({0, 0}); }
+    void Hold(TPoint direction) {
+        const std::array<std::pair<const char*, bool>, 4> wanted{{{"Left", direction.x < 0},
+                                                                  {"Right", direction.x > 0},
+                                                                  {"Up", direction.y < 0},
+                                                                  {"Down", direction.y > 0}}};
+        for (const auto& [key, down] : wanted) {
+            bool& held = held_[key];
+            if (held != down)
+                Xdotool(std::string(down ? "keydown " : "keyup ") + key);
+            held = down;
+        }
+    }
+
+private:
+    std::map<std::string, bool> held_;
+};
+
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+// What the game shows a child: settings written to the settings folder the program reads.
+class GamePlay : public ::testing::Test {
+protected:
+    void SetUp() override {
+        // The connection stays open between the tests: a virtual X server resets itself when
+        // its last client leaves, and refuses connections for a moment meanwhile.
+        bool open = XServer::Open();
+        for (int tries = 0; !open && tries < 50; ++tries) {
+            SleepMs(100);
+            open = XServer::Open();
+        }
+        ASSERT_TRUE(open) << "needs an X server (run under xvfb-run)";
+        char pattern[] = "/tmp/e2e_play_XXXXXX";
+        settingsDir = mkdtemp(pattern);
+        previousDir = fs::current_path();
+        fs::current_path(TRELVISTANO_GAME_DIR);
+        SetPictureLibraryRootForTesting("Lib");
+        LoadPictureLibraries();
+        setenv("XDG_CONFIG_HOME", settingsDir.c_str(), 1);
+    }
+    void TearDown() override {
+        program.reset();
+        replica.reset();
+        if (!previousDir.empty())
+            fs::current_path(previousDir);
+        if (!settingsDir.empty())
+            fs::remove_all(settingsDir);
+    }
+
+    // Starts the program with the seed, and a game from its menu with Enter; the game must show
+    // the replica's exercise, every tile where the replica has it.
+    void StartProgramGame(unsigned seed) {
+        const auto empty = Coarse();
+        program = std::make_unique<Program>(settingsDir, seed);
+        ASSERT_TRUE(program->Started());
+        ASSERT_TRUE(ChangeAndSettle(empty, 60000)) << "the menu never appeared";
+        Xdotool("mousemove 5 5");
+        menu = Coarse();
+        ASSERT_TRUE(Xdotool("key Return"));
+        ASSERT_TRUE(ChangeAndSettle(menu)) << "Enter started no game";
+        SleepMs(4500); // the model fades in within four seconds
+        ASSERT_TRUE(Settle());
+        CFindFourLike* exercise = replica->Exercise();
+        for (int i = 1; i < CFindFourLike::kTileCount; ++i)
+            ASSERT_TRUE(SameOnScreen(replica->Frame(), exercise->tiles[i]->boardRect,
+                                     "tile " + std::to_string(i) + " is not where the replayed game has it"));
+    }
+
+    // Esc: "stop", the results window comes up.
+    void StopForResults() {
+        const auto game = Coarse();
+        ASSERT_TRUE(Xdotool("key Escape"));
+        ASSERT_TRUE(ChangeAndSettle(game)) << "Esc showed no results";
+    }
+
+    // Esc closes the results and the menu comes back as it was; Esc there ends the program.
+    void CloseResultsAndQuit() {
+        const auto results = Coarse();
+        ASSERT_TRUE(Xdotool("key Escape"));
+        ASSERT_TRUE(ChangeAndSettle(results)) << "Esc left the results open";
+        EXPECT_EQ(Coarse(), menu) << "the menu did not come back as it was";
+        ASSERT_TRUE(Xdotool("key Escape"));
+        EXPECT_EQ(program->WaitForExit(20000), 0);
+    }
+
+    // The first seed from `first` on whose first exercise the vehicle finds a roomy way to
+    // every right tile in turn: the replica for it stays made.
+    unsigned FindSeed(CWybor settings, unsigned first) {
+        for (unsigned seed = first; seed < first + 200; ++seed) {
+            replica.reset();
+            replica = std::make_unique<Replica>(settings, seed);
+            if (RightTilesOrder(kRoomyMargin).size() == CFindFourLike::kRightTiles)
+                return seed;
+        }
+        replica.reset();
+        return 0;
+    }
+
+    // The right tiles in the order the vehicle takes them (nearest first), as far as every
+    // one is reachable with the margin.
+    std::vector<int> RightTilesOrder(int margin) const {
+        CFindFourLike* exercise = replica->Exercise();
+        if (!exercise)
+            return {};
+        std::vector<int> order;
+        std::vector<bool> taken(exercise->tiles.size(), false);
+        TPoint at{exercise->vehicle->rect.left, exercise->vehicle->rect.top};
+        const TSize size{exercise->vehicle->width, exercise->vehicle->height};
+        for (int n = 0; n < CFindFourLike::kRightTiles; ++n) {
+            int best = -1;
+            std::size_t bestLength = 0;
+            for (int i = 5; i <= 8; ++i) {
+                if (taken[static_cast<std::size_t>(i)])
+                    continue;
+                const auto path = Plan(at, size, exercise->playArea, exercise->tiles[i]->boardRect,
+                                       Obstacles(i, taken), margin);
+                if (!path.empty() && (best < 0 || path.size() < bestLength)) {
+                    best = i;
+                    bestLength = path.size();
+                }
+            }
+            if (best < 0)
+                return order;
+            order.push_back(best);
+            taken[static_cast<std::size_t>(best)] = true;
+            const TRect& r = exercise->tiles[best]->boardRect;
+            at = {(r.left + r.right - size.cx) / 2, (r.top + r.bottom - size.cy) / 2};
+        }
+        return order;
+    }
+
+    std::vector<TRect> Obstacles(int target, const std::vector<bool>& taken) const {
+        CFindFourLike* exercise = replica->Exercise();
+        std::vector<TRect> obstacles;
+        for (int i = 0; i < static_cast<int>(exercise->tiles.size()); ++i)
+            if (i != target && !taken[static_cast<std::size_t>(i)])
+                obstacles.push_back(exercise->tiles[i]->boardRect);
+        return obstacles;
+    }
+
+    // The tile has left its place on the real screen: most of its corners no longer show it.
+    bool TileLeft(const TBitmap& before, const TRect& r) const {
+        int changed = 0;
+        for (const TPoint corner : {TPoint{r.left + 4, r.top + 4}, TPoint{r.right - 8, r.top + 4},
+                                    TPoint{r.left + 4, r.bottom - 8}, TPoint{r.right - 8, r.bottom - 8}})
+            changed += Differences(before, Rect(corner.x, corner.y, corner.x + 4, corner.y + 4)) > 8;
+        return changed >= 3;
+    }
+
+    // Steers the real vehicle with the arrow keys onto tile `target`, around every other tile;
+    // true once the tile has left its place.
+    bool DriveOnto(int target, const VehicleFinder& finder, TPoint& at, const std::vector<bool>& taken) {
+        CFindFourLike* exercise = replica->Exercise();
+        TBitmap before;
+        before.Assign(&replica->Frame());
+        const TRect goal = exercise->tiles[target]->boardRect;
+        const TSize size{exercise->vehicle->width, exercise->vehicle->height};
+        const auto obstacles = Obstacles(target, taken);
+        ArrowKeys keys;
+        const auto deadline = Clock::now() + std::chrono::seconds(60);
+        while (Clock::now() < deadline) {
+            if (TileLeft(before, goal))
+                return true;
+            const auto seen = finder.Locate(at);
+            if (!seen) {
+                ADD_FAILURE() << "the vehicle is out of sight near " << at.x << "," << at.y;
+                return false;
+            }
+            at = *seen;
+            // As far from the other tiles as the way allows.
+            std::vector<TPoint> path;
+            for (int margin : {3 * kDriveMargin, 2 * kDriveMargin, kDriveMargin})
+                if (path.empty())
+                    path = Plan(at, size, exercise->playArea, goal, obstacles, margin);
+            if (path.empty()) {
+                keys.Hold({0, 0});
+                SleepMs(200); // arrived: the choice may still be on its way
+                if (TileLeft(before, goal))
+                    return true;
+                ADD_FAILURE() << "no way from " << at.x << "," << at.y << " to tile " << target;
+                return false;
+            }
+            // The first straight run of the path, then a fresh look.
+            const TPoint direction = path.front();
+            std::size_t run = 0;
+            while (run < path.size() && path[run].x == direction.x && path[run].y == direction.y)
+                ++run;
+            const TPoint end{at.x + direction.x * static_cast<int>(run), at.y + direction.y * static_cast<int>(run)};
+            keys.Hold({Sign(direction.x), Sign(direction.y)});
+            auto lastMove = Clock::now();
+            TPoint last = at;
+            while (Clock::now() < deadline) {
+                const auto now = finder.Locate(last);
+                if (!now)
+                    break;
+                if (now->x != last.x || now->y != last.y)
+                    lastMove = Clock::now();
+                last = *now;
+                const bool doneX = direction.x == 0 || (end.x - last.x) * Sign(direction.x) <= 2;
+                const bool doneY = direction.y == 0 || (end.y - last.y) * Sign(direction.y) <= 2;
+                if ((doneX && doneY) || TileLeft(before, goal))
+                    break;
+                // A turn takes up to 8 × 70 ms; longer without a move means it is held up.
+                if (Clock::now() - lastMove > std::chrono::seconds(2))
+                    break;
+                SleepMs(2);
+            }
+            keys.Hold({0, 0});
+            SleepMs(40);
+            at = last;
+        }
+        ADD_FAILURE() << "the vehicle did not reach tile " << target << " in time";
+        return false;
+    }
+
+    static constexpr int kRoomyMargin = 16;
+    static constexpr int kDriveMargin = 6;
+
+    fs::path settingsDir, previousDir;
+    std::unique_ptr<Replica> replica;
+    std::unique_ptr<Program> program;
+    std::vector<std::uint32_t> menu; // the menu's look before the game
+};
+
+CWybor LevelOneHushing(std::uint8_t scan) {
+    CWybor settings;
+    settings.ilosc = 1; // five exercises
+    settings.poziom = 1;
+    settings.gloski = 4; // the hushing series
+    settings.scan = scan;
+    return settings;
+}
+
+} // namespace
+
+TEST_F(GamePlay, ArrowKeysOntoTheRightTilesUntilTheResultsShowPoints) {
+    const CWybor settings = LevelOneHushing(13); // arrow keys
+    const unsigned seed = FindSeed(settings, 1);
+    ASSERT_NE(seed, 0u) << "no seed gives a roomy first exercise";
+    settings.SaveOptions();
+    replica->RunFor(4500);
+    CFindFourLike* exercise = replica->Exercise();
+    ASSERT_NE(exercise, nullptr);
+    const std::vector<int> order = RightTilesOrder(kRoomyMargin);
+
+    ASSERT_NO_FATAL_FAILURE(StartProgramGame(seed));
+    const TBitmap& first = replica->Frame();
+    const VehicleFinder finder(first, exercise->vehicle->rect, exercise->playArea);
+    ASSERT_TRUE(finder.Usable());
+
+    TPoint at{exercise->vehicle->rect.left, exercise->vehicle->rect.top};
+    std::vector<bool> taken(exercise->tiles.size(), false);
+    for (int target : order) {
+        SCOPED_TRACE(testing::Message() << "tile " << target);
+        ASSERT_TRUE(DriveOnto(target, finder, at, taken));
+        // Whoever moves the mouse cancels the automatic next exercise.
+        Xdotool("mousemove 6 6");
+        Xdotool("mousemove 5 5");
+        taken[static_cast<std::size_t>(target)] = true;
+        replica->Choose(target);
+        ASSERT_TRUE(Settle(600));
+        const TRect placed = exercise->tiles[target]->boardRect;
+        EXPECT_TRUE(SameOnScreen(replica->Frame(), placed, "the tile is not in its strip place"));
+        at = finder.Locate(at).value_or(at);
+    }
+    EXPECT_TRUE(exercise->finished);
+    EXPECT_EQ(exercise->stat.GetWrong(), 0);
+
+    // The score panel shows the solved exercise.
+    const double s = layoutScale;
+    const TRect score = Rect(layoutRect.left + static_cast<int>(1180 * s), layoutRect.top + static_cast<int>(500 * s),
+                             layoutRect.left + static_cast<int>(1266 * s), layoutRect.top + static_cast<int>(592 * s));
+    EXPECT_TRUE(SameOnScreen(replica->Frame(), score, "the score is not the replayed game's"));
+
+    // Esc stops the game: the results window shows one point, as the replayed game's does.
+    ASSERT_NO_FATAL_FAILURE(StopForResults());
+    EXPECT_EQ(replica->game->wynik->CompletedCount(), 1);
+    auto* results = new TfmWynik(replica->game);
+    results->SetVisible(true);
+    const TBitmap& shown = replica->Frame();
+    const TRect window = Bounds(results->Left(), results->Top(), results->Width(), results->Height());
+    EXPECT_TRUE(SameOnScreen(shown, Inset(window, 10), "the results window differs from the replayed one"));
+    EXPECT_EQ(results->LWPunkty->Caption(), AnsiString("1"));
+    delete results;
+
+    CloseResultsAndQuit();
+}
+
+TEST_F(GamePlay, TwoSwitchesStepToARightTileAndSelectIt) {
+    const CWybor settings = LevelOneHushing(4 | 8); // two switches, buttons in the cycle
+    const unsigned seed = 7;
+    replica = std::make_unique<Replica>(settings, seed);
+    settings.SaveOptions();
+    replica->RunFor(4500);
+    CFindFourLike* exercise = replica->Exercise();
+    ASSERT_NE(exercise, nullptr);
+
+    ASSERT_NO_FATAL_FAILURE(StartProgramGame(seed));
+
+    // The step switch (l) moves the highlight until it stands on a copy of the model.
+    int steps = 0;
+    auto scanned = [&] {
+        const int p = exercise->scanPos;
+        return p >= 0 && p < static_cast<int>(exercise->scanOrder.size()) ? exercise->scanOrder[p] : -1;
+    };
+    do {
+        replica->game->StepScan();
+        ++steps;
+    } while (scanned() < 5 && steps < 20);
+    const int target = scanned();
+    ASSERT_GE(target, 5) << "the scan never reached a right tile";
+    for (int i = 0; i < steps; ++i) {
+        ASSERT_TRUE(Xdotool("key l"));
+        SleepMs(150);
+    }
+    ASSERT_TRUE(Settle());
+    const TRect highlighted = exercise->tiles[target]->frameRect;
+    EXPECT_TRUE(SameOnScreen(replica->Frame(), Inset(highlighted, -12), "the highlight is elsewhere"));
+
+    // The select switch (k): the vehicle drives there and the tile glides into the strip.
+    ASSERT_TRUE(Xdotool("key k"));
+    replica->game->SelectScanned();
+    replica->game->TDalej->SetEnabled(false);
+    replica->game->Repaint();
+    SleepMs(1000);
+    ASSERT_TRUE(Settle(1000, 60000));
+    EXPECT_EQ(exercise->found, 1);
+    const TBitmap& after = replica->Frame();
+    EXPECT_TRUE(SameOnScreen(after, exercise->tiles[target]->boardRect, "the tile is not in the strip"));
+    EXPECT_TRUE(SameOnScreen(after, exercise->playArea, "the play area differs from the replayed game"));
+
+    // Esc: results; Esc: the menu; Esc: the end.
+    ASSERT_NO_FATAL_FAILURE(StopForResults());
+    CloseResultsAndQuit();
+}
