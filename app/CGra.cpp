@@ -37,13 +37,12 @@ void CGra::StartGame() {
         RedrawPanel();
         Timer->SetEnabled(true);
     } catch (const CBlad& error) {
+        HaltGame();
         if (!exercises.empty()) {
             delete exercises[0];
             exercises[0] = nullptr;
         }
-        current = nullptr;
-        ReportError(error);
-        Close();
+        CloseAfterError(error);
     }
 }
 

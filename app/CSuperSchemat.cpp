@@ -617,9 +617,10 @@ void CSuperSchemat::MoveFade(TRect from, TRect to) {
     for (int frame = 0; frame < 40; ++frame) {
         FadeImageStep(oldPlace.get(), vacated.get(), rowBytes, 4);
         FadeImageStep(newPlace.get(), item.get(), rowBytes, 4);
+        // The old place first: where the two overlap, the arriving item stays on top.
         if (screenCanvas) {
-            screenCanvas->CopyRect(to, newPlace->Canvas(), local);
             screenCanvas->CopyRect(from, oldPlace->Canvas(), local);
+            screenCanvas->CopyRect(to, newPlace->Canvas(), local);
         }
         present();
         if (fmGry)
@@ -630,8 +631,8 @@ void CSuperSchemat::MoveFade(TRect from, TRect to) {
     for (TCanvas* target : {screenCanvas, sceneCanvas}) {
         if (!target)
             continue;
-        target->CopyRect(to, item->Canvas(), local);
         target->CopyRect(from, vacated->Canvas(), local);
+        target->CopyRect(to, item->Canvas(), local);
     }
     present();
 }

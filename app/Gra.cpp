@@ -391,12 +391,14 @@ void TfmGry::SetWsteczEnabled(bool enabled) {
 
 void TfmGry::TimerTimer(TObject*) {
     Timer->SetEnabled(false);
+    if (!current)
+        return;
     if (CSuperSchemat* exercise = ExerciseAtIndex())
         exercise->Start(AddDirtyRect);
 }
 
 void TfmGry::A_DalejExecute(TObject*) {
-    if (exercises.empty() || !ExerciseAtIndex())
+    if (!current || !ExerciseAtIndex())
         return;
     TimerScan->SetEnabled(false);
     TDalej->SetEnabled(false);
@@ -433,18 +435,16 @@ void TfmGry::A_DalejExecute(TObject*) {
         RedrawPanel();
         SetUpScan();
     } catch (const CBlad& error) {
+        HaltGame();
         CSuperSchemat*& place = exercises[static_cast<std::size_t>(currentIndex)];
-        if (current == place)
-            current = nullptr;
         delete place;
         place = nullptr;
-        ReportError(error);
-        Close();
+        CloseAfterError(error);
     }
 }
 
 void TfmGry::A_WsteczExecute(TObject*) {
-    if (currentIndex <= 0 || !ExerciseAtIndex())
+    if (!current || currentIndex <= 0 || !ExerciseAtIndex())
         return;
     TimerScan->SetEnabled(false);
     TDalej->SetEnabled(false);
@@ -469,14 +469,35 @@ void TfmGry::A_WsteczExecute(TObject*) {
         current->stat.StartTiming(true);
         SetUpScan();
     } catch (const CBlad& error) {
-        ReportError(error);
-        Close();
+        HaltGame();
+        CloseAfterError(error);
     }
 }
 
 void TfmGry::A_PomocExecute(TObject*) {
+    if (!current)
+        return;
     if (CSuperSchemat* exercise = ExerciseAtIndex())
         exercise->Help();
+}
+
+void TfmGry::HaltGame() {
+    if (keyThread)
+        keyThread->Terminate();
+    for (TTimer* timer : {Timer, TDalej, TOdblokuj, TimerScan})
+        if (timer)
+            timer->SetEnabled(false);
+    StopFadeThread();
+    if (current)
+        current->stat.StartTiming(false);
+    current = nullptr;
+}
+
+void TfmGry::CloseAfterError(const CBlad& error) {
+    ReportError(error);
+    Close();
+    if (fmMain)
+        fmMain->ReturnToMenu();
 }
 
 void TfmGry::TDalejTimer(TObject*) {

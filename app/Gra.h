@@ -16,6 +16,7 @@
 class CButton;
 class CLudek;
 class CPow;
+class CBlad;
 class CSuperSchemat;
 class CSynchLoop;
 class CWatekCheckKeys;
@@ -85,6 +86,15 @@ private:
     void FreeBuiltParts();
     // Terminates, awaits and deletes the fade thread of the exercise at currentIndex.
     void StopFadeThread();
+
+protected:
+    // After a failure: the key thread told to stop, the four timers off, the shown exercise's
+    // fade stopped and its timing off, no current exercise; the form stays as it is.
+    void HaltGame();
+    // Reports the failure, closes the form and brings the menu back (which deletes the form).
+    void CloseAfterError(const CBlad& error);
+
+private:
     // The exercise at currentIndex, or null when the index is outside the places.
     CSuperSchemat* ExerciseAtIndex() const;
     // The vehicle put at the exercise's start corner and drawn.

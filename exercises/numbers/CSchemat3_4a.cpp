@@ -227,7 +227,7 @@ TPoint CFindFourLike::FigureStart(CLudek* placed) {
     const double s = layoutScale;
     const int w = placed ? placed->width : 0;
     const int h = placed ? placed->height : 0;
-    for (;;) {
+    for (int tries = 0; tries < kFigureStartTries; ++tries) {
         const int x = layoutRect.left + (designWidth > 0 ? GameRand() % designWidth : 0);
         const int y = layoutRect.top + (designHeight > 0 ? GameRand() % designHeight : 0);
         const bool inside = playArea.left < x && x < playArea.right - s * w &&
@@ -245,6 +245,8 @@ TPoint CFindFourLike::FigureStart(CLudek* placed) {
         if (clear)
             return {x, y};
     }
+    // No free point found (a play area too small for the vehicle): a point inside it.
+    return {playArea.left + 1, playArea.top + 1};
 }
 
 // ---- Vehicle tests ----------------------------------------------------------------------------

@@ -10,11 +10,13 @@
 #include "CSchemat15.h"
 #include "CSchemat3_4a.h"
 #include "CSuperSchemat.h"
+#include "CWatekCheckKeys.h"
 #include "CWybor.h"
 #include "HeadlessBackend.h"
 #include "Layout.h"
 #include "PictureLibrary.h"
 #include "TApplication.h"
+#include "TTimer.h"
 #include "TfmWynik.h"
 
 #include <gtest/gtest.h>
@@ -275,6 +277,23 @@ TEST_F(NavigationTest, ThirdNewExerciseCannotBeMadeFromTwoCases) {
     EXPECT_EQ(game->exercises[0], first);
     EXPECT_EQ(game->exercises[1], second);
     EXPECT_FALSE(game->Visible());
+
+    // Nothing of the game runs on behind the closed form: no current exercise, the key thread
+    // told to stop, every timer off; the handlers find nothing to do.
+    EXPECT_EQ(game->current, nullptr);
+    EXPECT_TRUE(game->keyThread->Terminated());
+    for (TTimer* timer : {game->Timer, game->TDalej, game->TOdblokuj, game->TimerScan})
+        EXPECT_FALSE(timer->Enabled());
+    EXPECT_FALSE(second->stat.timing);
+    const int index = game->currentIndex;
+    game->A_WsteczExecute(game->A_Wstecz);
+    game->A_DalejExecute(game->A_Dalej);
+    game->A_PomocExecute(game->A_Pomoc);
+    game->TimerTimer(game->Timer);
+    EXPECT_EQ(game->currentIndex, index);
+    EXPECT_EQ(game->current, nullptr);
+    EXPECT_EQ(second->stat.GetHints(), 0);
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1) << "no further error";
 }
 
 TEST_F(NavigationTest, StopShowsTheResultsAndDisablesTheButtons) {

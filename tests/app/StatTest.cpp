@@ -720,3 +720,23 @@ TEST_F(SuperSchematTest, MoveFadeLeavesTheItemAtItsNewPlaceAndTheBackgroundAtThe
     }
     EXPECT_EQ(screen->GetPixel(30, 5), kScreenOnly) << "only the two places change";
 }
+
+TEST_F(SuperSchematTest, MoveFadeOntoAnOverlappingPlaceKeepsTheWholeItem) {
+    constexpr TColor kBack = RGB(10, 200, 30), kItem = RGB(250, 5, 90), kThere = RGB(0, 0, 0);
+    auto background = Filled(40, 30, kBack), scene = Filled(40, 30, kThere),
+         screen = Filled(40, 30, kThere);
+    const TRect from = Rect(2, 3, 12, 11), to = Rect(6, 5, 16, 13);
+    for (TBitmap* buffer : {scene.get(), screen.get()}) {
+        buffer->Canvas()->Brush.Color = kItem;
+        buffer->Canvas()->FillRect(from);
+    }
+    TinyExercise exercise({}, screen->Canvas(), background->Canvas(), scene->Canvas());
+    exercise.MoveFade(from, to);
+    for (TBitmap* buffer : {screen.get(), scene.get()}) {
+        for (int y = to.top; y < to.bottom; ++y)
+            for (int x = to.left; x < to.right; ++x)
+                ASSERT_EQ(buffer->GetPixel(x, y), kItem) << x << "," << y << ": the item is cut";
+        EXPECT_EQ(buffer->GetPixel(from.left, from.top), kBack) << "the vacated part";
+        EXPECT_EQ(buffer->GetPixel(to.left - 1, to.bottom - 3), kBack);
+    }
+}

@@ -278,6 +278,20 @@ TEST_P(FindFourTest, RightTilesGoToTheStripWrongOnesCountAndTheFourthFinishes) {
     }
 }
 
+TEST_P(FindFourTest, VehicleStartFallsBackInsideAPlayAreaWithNoRoom) {
+    GameSrand(3);
+    std::unique_ptr<CFindFourLike> exercise(Make(Kind::Digits, CWybor{}));
+    const TPoint normal = exercise->FigureStart(vehicle.get());
+    EXPECT_GT(normal.x, exercise->playArea.left);
+    EXPECT_GT(normal.y, exercise->playArea.top);
+    // Narrower than the vehicle: no drawn point is accepted, and the draws end.
+    const TRect& p = exercise->playArea;
+    exercise->playArea = Rect(p.left, p.top, p.left + vehicle->width / 2, p.top + vehicle->height / 2);
+    const TPoint fallback = exercise->FigureStart(vehicle.get());
+    EXPECT_EQ(fallback.x, exercise->playArea.left + 1);
+    EXPECT_EQ(fallback.y, exercise->playArea.top + 1);
+}
+
 INSTANTIATE_TEST_SUITE_P(BothDesigns, FindFourTest,
                          ::testing::Values(Screen{1024, 768}, Screen{1280, 960}),
                          [](const auto& info) { return "w" + std::to_string(info.param.width); });
