@@ -1,11 +1,14 @@
 #include "CWatekCheckKeys.h"
 
+#include "CBlad.h"
 #include "CLudek.h"
 #include "CSuperSchemat.h"
 #include "CSynchLoop.h"
 #include "Gra.h"
 #include "Layout.h"
 #include "MainThreadQueue.h"
+#include "ReportError.h"
+#include "TApplication.h"
 #include "Messages.h"
 #include "TCriticalSection.h"
 #include "TTimer.h"
@@ -55,12 +58,23 @@ void CWatekCheckKeys::Execute() {
     // Held for the whole body, released also when a tick's exception ends it.
     std::lock_guard hold(*form->keyLock);
     while (!Terminated()) {
-        Synchronize([this] { CheckKeys(); });
+        Synchronize([this] { Tick(); });
         if (Terminated())
             break;
         pacer->Wait();
         if (Terminated())
             break;
+    }
+}
+
+void CWatekCheckKeys::Tick() {
+    // An error of one tick (a missing score digit, a failing choice) is shown; the keys go on.
+    try {
+        CheckKeys();
+    } catch (const CBlad& error) {
+        ReportError(error);
+    } catch (const std::exception& error) {
+        Application->ShowException(error);
     }
 }
 

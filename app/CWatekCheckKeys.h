@@ -22,6 +22,9 @@ public:
     // whose play-area conditions hold turns the vehicle, moves it by one step, or chooses the
     // active item it would touch. Does nothing while scanning is on.
     void CheckKeys();
+    // CheckKeys as the thread runs it: a CBlad is reported, any other error shown as the
+    // message loop shows one, and the thread goes on.
+    void Tick();
 
     static constexpr unsigned kPeriodMs = 10;
     // The pause after each pose step of a turn: the period plus 60 ms.

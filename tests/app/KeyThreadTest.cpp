@@ -1,4 +1,5 @@
 #include "CButton.h"
+#include "CBlad.h"
 #include "CLudek.h"
 #include "CSuperSchemat.h"
 #include "CSynchLoop.h"
@@ -17,6 +18,8 @@
 #include "WinApi.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
 
 #include <unistd.h>
 
@@ -70,6 +73,8 @@ public:
     NearResult HitTestHere() override { return {}; }
     bool Choose(int index, bool) override {
         chosen.push_back(index);
+        if (chooseThrows)
+            throw CBlad(1, kBrakZasobow);
         return chooseFinishes;
     }
     TPoint FigureStart(CLudek*) override { return {0, 0}; }
@@ -81,6 +86,7 @@ public:
     HitTestResult hitAnswer{};
     std::vector<int> chosen, blocked;
     bool chooseFinishes = false, blockAnswer = false, activationFinishes = false;
+    std::atomic<bool> chooseThrows{false};
     int cycleLength = 2, scanSteps = 0, scanStops = 0, activations = 0;
     std::unique_ptr<TRect> target;
     TRect rectAtActivation{};
@@ -329,6 +335,25 @@ TEST_F(KeysTest, TouchingAnActiveItemChoosesBlocksAndReleasesTheEarlierLock) {
     keys->CheckKeys();
     EXPECT_EQ(exercise->chosen.size(), 3u);
     EXPECT_EQ(form->vehicle->rect, start);
+}
+
+TEST_F(KeysTest, AnErrorInATickIsReportedAndTheThreadGoesOn) {
+    form->vehicle->TurnTo(12, 0);
+    exercise->hitAnswer = {3, 1};
+    exercise->chooseThrows = true;
+    const std::size_t boxes = headless->MessageBoxes().size();
+    Press(VK_RIGHT);
+    StartKeys();
+    ASSERT_TRUE(Application->RunUntil([&] { return headless->MessageBoxes().size() > boxes; }, 10000))
+        << "the failing choice was not reported";
+    EXPECT_EQ(headless->MessageBoxes()[boxes].text, AnsiString(kBrakZasobow));
+    exercise->chooseThrows = false;
+    const std::size_t before = exercise->chosen.size();
+    ASSERT_TRUE(Application->RunUntil([&] { return exercise->chosen.size() > before; }, 10000))
+        << "the key thread stopped after the error";
+    EXPECT_FALSE(keys->Finished());
+    keys->Terminate();
+    keys->WaitFor();
 }
 
 TEST_F(KeysTest, ScanCycleWithButtonsRunsItemsThenEnabledButtonsThenItemsAgain) {
