@@ -216,6 +216,8 @@ void CSuperSchemat::StopAutoNext() {
 void CSuperSchemat::FinishRestart() {
     stat.NextAttempt(finished);
     finished = false;
+    if (form)
+        form->ScanBackToItems();
     DrawStrip();
     Draw();
     if (vehicle) {

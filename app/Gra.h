@@ -121,6 +121,10 @@ public:
     void ResetScan();
     // ResetScan, then TimerScan running with the settings' scan time.
     void StartScan();
+    // After an exercise restarted: a highlighted navigation button is left (mouse-leave) and
+    // forgotten and the highlight goes back to the items (scanPosition 0). Without it a scan
+    // without the buttons bit would find an unfinished exercise at a button and stand still.
+    void ScanBackToItems();
 
     // Form components.
     TActionList* ActionList1 = nullptr;

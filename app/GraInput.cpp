@@ -68,6 +68,14 @@ void TfmGry::StartScan() {
     }
 }
 
+void TfmGry::ScanBackToItems() {
+    if (highlightedButton) {
+        highlightedButton->SimulateMessage(CM_MOUSELEAVE);
+        highlightedButton = nullptr;
+    }
+    scanPosition = 0;
+}
+
 void TfmGry::TimerScanTimer(TObject*) {
     if (highlightedButton) {
         highlightedButton->SimulateMessage(CM_MOUSELEAVE);

@@ -40,7 +40,7 @@ public:
         : CSuperSchemat(nullptr, nullptr, nullptr, vehicle, wybor, form) {}
 
     void SetEnabled(bool) override {}
-    void Restart(TObject*) override {}
+    void Restart(TObject*) override { FinishRestart(); }
     void Draw() override {}
     void DrawStrip() override {}
     bool ScanStep() override {
@@ -184,6 +184,27 @@ protected:
             return false;
         form->keyLock->Leave();
         return true;
+    }
+
+    // The four navigation buttons in a row, "wstecz" disabled as on the first place.
+    void MakeButtons() {
+        for (const char* name : {"dalej", "wstecz", "pomoc", "stop"})
+            for (const char* face : {"_a_b", "_d_b", "_c_b", "_na_b"})
+                for (const char* ground : {"_B", "_W"})
+                    SaveBitmap(root / "Lib" / "KSEN" / (std::string(name) + face + ground + ".bmp"), 20, 10,
+                               RGB(200, 20, 20));
+        form->backgroundBitmap = new TBitmap();
+        form->backgroundBitmap->SetPixelFormat(pf24bit);
+        form->backgroundBitmap->SetSize(400, 300);
+        auto make = [&](const char* name, int left) {
+            return new CButton(form, form->screenBitmap, form->backgroundBitmap, left, 250, name, nullptr,
+                               nullptr);
+        };
+        form->dalejButton = make("dalej", 10);
+        form->wsteczButton = make("wstecz", 40);
+        form->pomocButton = make("pomoc", 70);
+        form->stopButton = make("stop", 100);
+        form->wsteczButton->SetEnabled(false);
     }
 
     HeadlessBackend* headless = nullptr;
@@ -357,22 +378,7 @@ TEST_F(KeysTest, AnErrorInATickIsReportedAndTheThreadGoesOn) {
 }
 
 TEST_F(KeysTest, ScanCycleWithButtonsRunsItemsThenEnabledButtonsThenItemsAgain) {
-    for (const char* name : {"dalej", "wstecz", "pomoc", "stop"})
-        for (const char* face : {"_a_b", "_d_b", "_c_b", "_na_b"})
-            for (const char* ground : {"_B", "_W"})
-                SaveBitmap(root / "Lib" / "KSEN" / (std::string(name) + face + ground + ".bmp"), 20, 10,
-                           RGB(200, 20, 20));
-    form->backgroundBitmap = new TBitmap();
-    form->backgroundBitmap->SetPixelFormat(pf24bit);
-    form->backgroundBitmap->SetSize(400, 300);
-    auto make = [&](const char* name, int left) {
-        return new CButton(form, form->screenBitmap, form->backgroundBitmap, left, 250, name, nullptr, nullptr);
-    };
-    form->dalejButton = make("dalej", 10);
-    form->wsteczButton = make("wstecz", 40);
-    form->pomocButton = make("pomoc", 70);
-    form->stopButton = make("stop", 100);
-    form->wsteczButton->SetEnabled(false);
+    MakeButtons();
     form->wybor.scan = 2 | 8;
     int stops = 0;
     form->stopButton->OnClick = [&](TObject* sender) {
@@ -414,6 +420,25 @@ TEST_F(KeysTest, ScanWithoutButtonBitStaysOnItemsUntilTheExerciseIsFinished) {
     EXPECT_EQ(exercise->scanSteps, 5);
     EXPECT_EQ(form->scanPosition, 0);
     EXPECT_EQ(exercise->scanStops, 0);
+}
+
+TEST_F(KeysTest, RestartWithAButtonHighlightedTakesTheScanBackToTheItems) {
+    MakeButtons();
+    form->wybor.scan = 2; // one switch, the buttons only once the exercise is finished
+    exercise->finished = true;
+    form->TimerScanTimer(form->TimerScan);
+    ASSERT_EQ(form->scanPosition, 2);
+    ASSERT_EQ(form->highlightedButton, form->dalejButton);
+
+    char32_t key = U'n';
+    form->FormKeyPress(form, key);
+    EXPECT_FALSE(exercise->finished);
+    EXPECT_EQ(form->scanPosition, 0);
+    EXPECT_EQ(form->highlightedButton, nullptr);
+    // The next step highlights an item again.
+    const int steps = exercise->scanSteps;
+    form->TimerScanTimer(form->TimerScan);
+    EXPECT_EQ(exercise->scanSteps, steps + 1);
 }
 
 TEST_F(KeysTest, SelectDrivesTheVehicleOntoTheScannedItemThenActivatesIt) {
