@@ -126,9 +126,10 @@ TEST_F(GameFormTest, AmountCodeGivesThePlaces) {
     game = nullptr;
     EXPECT_EQ(fmGry, nullptr);
 
+    // A code the menu cannot set plays the default five.
     settings.ilosc = 3;
     game = new CGra(Application, settings);
-    EXPECT_TRUE(game->exercises.empty());
+    EXPECT_EQ(game->exercises.size(), 5u);
 }
 
 TEST_F(GameFormTest, StopButtonInTheSmallLayout) {

@@ -296,6 +296,33 @@ TEST_F(NavigationTest, ThirdNewExerciseCannotBeMadeFromTwoCases) {
     EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1) << "no further error";
 }
 
+TEST_F(NavigationTest, CodesTheMenuCannotSetStartAGameWithTheDefaults) {
+    struct Case {
+        std::int16_t ilosc, poziom, gloski;
+        std::size_t places;
+        std::int16_t level, series;
+    };
+    for (const Case c : {Case{3, 1, 1, 5, 1, 1}, Case{0, 3, 4, 5, 1, 4}, Case{2, 16, 0, 10, 1, 1},
+                         Case{4, 8, 9, 15, 8, 1}}) {
+        SCOPED_TRACE(testing::Message() << c.ilosc << " " << c.poziom << " " << c.gloski);
+        CWybor settings;
+        settings.ilosc = c.ilosc;
+        settings.poziom = c.poziom;
+        settings.gloski = c.gloski;
+        game = new CGra(Application, settings);
+        EXPECT_EQ(game->exercises.size(), c.places);
+        EXPECT_EQ(game->wybor.poziom, c.level);
+        EXPECT_EQ(game->wybor.gloski, c.series);
+        if (c.level == 1) {
+            game->SetVisible(true);
+            Application->ProcessMessages();
+            EXPECT_NE(game->current, nullptr) << "the game starts";
+        }
+        delete game;
+        game = nullptr;
+    }
+}
+
 TEST_F(NavigationTest, StopShowsTheResultsAndDisablesTheButtons) {
     StartFivePlaceGame();
     Forward();

@@ -28,6 +28,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -380,7 +382,9 @@ TEST(PictureDataFormats, PairsGiveBackTheirAlphaAndFilesMatchAFreshDrawing) {
         const PixelRows drawn = PairBytes(picture, e.backdrop);
         const PixelRows file = ReadPictureFile((kGameDir / e.path).string(), e.format);
         if (e.format == PictureFormat::Jpeg) {
-            const fs::path fresh = fs::temp_directory_path() / "picture-data-test.xji";
+            // Named for this process: two builds' tests may run at once.
+            const fs::path fresh =
+                fs::temp_directory_path() / ("picture-data-test-" + std::to_string(::getpid()) + ".xji");
             WriteJpeg(fresh.string(), drawn);
             EXPECT_EQ(Bytes(fresh), Bytes(kGameDir / e.path)) << e.path;
             fs::remove(fresh);
