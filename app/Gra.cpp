@@ -114,6 +114,11 @@ void TfmGry::Build() {
 }
 
 void TfmGry::FreeBuiltParts() {
+    // The exercises first: they hold widgets that draw into the form's buffers.
+    current = nullptr;
+    for (CSuperSchemat*& exercise : exercises)
+        delete exercise;
+    exercises.clear();
     delete pacer;
     pacer = nullptr;
     delete wynik;
@@ -132,56 +137,18 @@ void TfmGry::FreeBuiltParts() {
         *b = nullptr;
     }
     backgroundCanvas = screenCanvas = sceneCanvas = nullptr;
-    for (CSuperSchemat*& exercise : exercises)
-        delete exercise;
-    exercises.clear();
-    current = nullptr;
 }
 
 TfmGry::~TfmGry() {
-    // No timer may fire into a half-destroyed form, and the key thread stops at its next
-    // look at the flag (it finds no exercise and no vehicle from step 1 on).
+    // 1. Nothing may run on into a half-destroyed form: the timers off, then the threads
+    // stopped while everything they draw into still exists. Awaiting a thread serves its
+    // synchronised calls meanwhile.
     for (TTimer* t : {Timer, TDalej, TOdblokuj, TimerScan})
         t->SetEnabled(false);
+    // The key thread holds keyLock while it may wait for this thread to run its tick, so it is
+    // awaited (by its destructor) before the lock is taken.
     if (keyThread)
         keyThread->Terminate();
-    // 1. The owned parts. The lock goes first: AddDirtyRect drops what arrives without it.
-    delete pacer;
-    pacer = nullptr;
-    {
-        TCriticalSection* lock = dirtyLock;
-        dirtyLock = nullptr;
-        delete lock;
-    }
-    delete wynik;
-    wynik = nullptr;
-    // The overlay draws into the buffers, so it goes with them.
-    delete pow;
-    pow = nullptr;
-    for (TBitmap** b : {&backgroundBitmap, &screenBitmap, &sceneBitmap}) {
-        delete *b;
-        *b = nullptr;
-    }
-    backgroundCanvas = screenCanvas = sceneCanvas = nullptr;
-    delete vehicle;
-    vehicle = nullptr;
-    for (CButton** b : {&dalejButton, &wsteczButton, &pomocButton, &stopButton}) {
-        delete *b;
-        *b = nullptr;
-    }
-    delete fmWynik;
-    fmWynik = nullptr;
-    // 2. The window procedure put back.
-    if (savedWindowProc)
-        WindowProc = savedWindowProc;
-    // 3. The exercise places.
-    for (CSuperSchemat*& exercise : exercises)
-        delete exercise;
-    exercises.clear();
-    current = nullptr;
-    // 4. The key thread and its lock. The thread is awaited before the lock is taken: it
-    // holds the lock while it may wait for this thread to run its tick, so taking the lock
-    // first could wait for ever. Its destructor awaits it and serves its ticks meanwhile.
     delete keyThread;
     keyThread = nullptr;
     if (keyLock) {
@@ -190,9 +157,30 @@ TfmGry::~TfmGry() {
         delete keyLock;
         keyLock = nullptr;
     }
-    // 5. The queue.
+    for (CSuperSchemat* exercise : exercises) {
+        if (!exercise || !exercise->fadeThread)
+            continue;
+        exercise->fadeThread->Terminate();
+        exercise->fadeThread->WaitFor();
+        delete exercise->fadeThread;
+        exercise->fadeThread = nullptr;
+    }
+    delete fmWynik;
+    fmWynik = nullptr;
+    // 2. The window procedure put back.
+    if (savedWindowProc)
+        WindowProc = savedWindowProc;
+    // 3. The exercise places, then the widgets and buffers they drew into.
+    current = nullptr;
+    FreeBuiltParts();
+    // 4. The queue and its lock: AddDirtyRect drops what arrives without the form.
     if (fmGry == this)
         fmGry = nullptr;
+    {
+        TCriticalSection* lock = dirtyLock;
+        dirtyLock = nullptr;
+        delete lock;
+    }
     for (TRect* area : dirtyRects)
         delete area;
     dirtyRects.clear();

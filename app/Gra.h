@@ -81,8 +81,8 @@ protected:
     virtual void SwitchReleased(unsigned msg);
 
 private:
-    // Frees what Build step 5 made (pacer, results record, vehicle, buffers, buttons) and
-    // every exercise place; pointers end null.
+    // Frees every exercise place, then what Build step 5 made (pacer, results record,
+    // overlay, buttons, vehicle, buffers); pointers end null.
     void FreeBuiltParts();
     // Terminates, awaits and deletes the fade thread of the exercise at currentIndex.
     void StopFadeThread();

@@ -10,6 +10,7 @@
 #include "CSchemat15.h"
 #include "CSchemat3_4a.h"
 #include "CSuperSchemat.h"
+#include "CWatek.h"
 #include "CWatekCheckKeys.h"
 #include "CWybor.h"
 #include "HeadlessBackend.h"
@@ -101,6 +102,8 @@ protected:
 
 TEST_F(NavigationTest, StartForwardBackAndForwardAgain) {
     StartFivePlaceGame();
+    // A new exercise's first second lasts as long as this test needs, however slow the build.
+    game->Timer->SetInterval(600000);
     ASSERT_EQ(game->exercises.size(), 5u);
 
     // The start: place 0 holds the first exercise, shown; "wstecz" is off.
@@ -321,6 +324,19 @@ TEST_F(NavigationTest, CodesTheMenuCannotSetStartAGameWithTheDefaults) {
         delete game;
         game = nullptr;
     }
+}
+
+TEST_F(NavigationTest, DeletingTheFormStopsARunningFadeBeforeItsExercisesGo) {
+    StartFivePlaceGame();
+    game->TimerTimer(game->Timer); // the model starts fading in
+    ASSERT_NE(game->current->fadeThread, nullptr);
+    ASSERT_FALSE(game->current->fadeThread->Finished());
+    // The fade's steps are synchronised calls that reach the exercise's tile and the buffers;
+    // none may run once they are gone (the sanitizer builds see it if one does).
+    delete game;
+    game = nullptr;
+    EXPECT_EQ(fmGry, nullptr);
+    Application->RunUntil([] { return false; }, 300);
 }
 
 TEST_F(NavigationTest, StopShowsTheResultsAndDisablesTheButtons) {
