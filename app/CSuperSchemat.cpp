@@ -198,6 +198,53 @@ void CSuperSchemat::DrawStripAt(int x, int y, int middleCount) {
     put(parts[2]);
 }
 
+void CSuperSchemat::DrawPlacesStrip(int middleCount, bool& pending, std::int32_t& placeX,
+                                    std::int32_t& placeY) {
+    // The left end's size fixes where the strip stands and where its first place is.
+    int leftWidth = 0, leftHeight = 0;
+    try {
+        TBitmap left;
+        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
+        leftWidth = left.Width();
+        leftHeight = left.Height();
+    } catch (const std::exception&) {
+        throw CBlad(1, kBrakZasobow);
+    }
+    const double s = layoutScale;
+    const int x = layoutRect.left + static_cast<int>(375 * s);
+    const int y = layoutRect.top + designHeight - leftHeight;
+    if (pending) {
+        placeX = x + leftWidth + static_cast<int>(5 * s);
+        placeY = y + static_cast<int>(15 * s);
+        pending = false;
+    }
+    DrawStripAt(x, y, middleCount);
+}
+
+TPoint CSuperSchemat::RandomVehicleCorner(const CLudek* placed, double sizeFactor,
+                                          const std::vector<TRect>& obstacles, int tries) const {
+    const int w = placed ? placed->width : 0;
+    const int h = placed ? placed->height : 0;
+    for (int drawn = 0; drawn < tries; ++drawn) {
+        const int x = layoutRect.left + (designWidth > 0 ? GameRand() % designWidth : 0);
+        const int y = layoutRect.top + (designHeight > 0 ? GameRand() % designHeight : 0);
+        const bool inside = playArea.left < x && x < playArea.right - sizeFactor * w &&
+                            playArea.top < y && y < playArea.bottom - sizeFactor * h;
+        if (!inside)
+            continue;
+        bool clear = true;
+        for (const TRect& r : obstacles) {
+            if (r.left - w <= x && x <= r.right && r.top - h <= y && y <= r.bottom) {
+                clear = false;
+                break;
+            }
+        }
+        if (clear)
+            return {x, y};
+    }
+    return {playArea.left + 1, playArea.top + 1};
+}
+
 // ---- Shared parts of Choose and Restart --------------------------------------------------------
 
 void CSuperSchemat::CompleteExercise() {
@@ -288,6 +335,54 @@ bool CSuperSchemat::StepScan(const std::vector<CBoardItem*>& items) {
     for (int later = scanPos + 1; later < size; ++later)
         if (activeAt(later))
             return false;
+    return true;
+}
+
+void CSuperSchemat::AppendScratchByLeft(const std::function<int(int entry)>& leftOf) {
+    while (scanScratch.size() > 1) {
+        std::size_t leftmost = 0;
+        for (std::size_t k = 1; k < scanScratch.size(); ++k)
+            if (leftOf(scanScratch[k]) < leftOf(scanScratch[leftmost]))
+                leftmost = k;
+        scanOrder.push_back(scanScratch[leftmost]);
+        scanScratch[leftmost] = scanScratch.back();
+        scanScratch.pop_back();
+    }
+    if (!scanScratch.empty())
+        scanOrder.push_back(scanScratch.front());
+    scanScratch.clear();
+}
+
+bool CSuperSchemat::StepModelScan(const std::function<bool(int entry)>& isActive,
+                                  const std::function<void(int entry)>& unframe,
+                                  const std::function<void(int entry)>& highlight) {
+    const int size = static_cast<int>(scanOrder.size());
+    if (size == 0)
+        return false;
+    auto activeAt = [&](int position) { return isActive(scanOrder[position]); };
+    int next = (scanPos + 1) % size;
+    while (next != 0 && !activeAt(next))
+        next = (next + 1) % size;
+    if (scanPos >= 0 && scanPos < size && (scanPos == 0 || activeAt(scanPos)))
+        unframe(scanOrder[scanPos]);
+    scanPos = next;
+    highlight(scanOrder[scanPos]);
+    if (scanPos == 0)
+        return false;
+    for (int later = scanPos + 1; later < size; ++later)
+        if (activeAt(later))
+            return false;
+    return true;
+}
+
+bool CSuperSchemat::StopModelScan(const std::function<bool(int entry)>& isActive,
+                                  const std::function<void(int entry)>& unframe) {
+    if (scanPos < 0 || scanPos >= static_cast<int>(scanOrder.size()))
+        return false;
+    const int entry = scanOrder[scanPos];
+    if (scanPos == 0 || isActive(entry))
+        unframe(entry);
+    scanPos = -1;
     return true;
 }
 

@@ -208,6 +208,18 @@ protected:
     // The strip: "lewo", middleCount "srodek" and "prawo", side by side from (x, y),
     // onto the screen and scene buffers. A missing picture: CBlad 1.
     void DrawStripAt(int x, int y, int middleCount);
+    // The strip of the classes whose right answers glide into places along the bottom: "lewo"
+    // from design x 375 standing on the layout's bottom edge, middleCount "srodek", "prawo".
+    // When pending, the first place (5 design units after "lewo", 15 below its top) goes into
+    // placeX and placeY and pending is cleared. A missing picture: CBlad 1.
+    void DrawPlacesStrip(int middleCount, bool& pending, std::int32_t& placeX,
+                         std::int32_t& placeY);
+    // A random top-left corner for the vehicle: drawn in the layout area, accepted inside
+    // playArea less sizeFactor × the vehicle's size (open bounds) with the vehicle's rectangle
+    // clear of every obstacle (bounds included). After tries draws without one (a play area
+    // too small for the vehicle), a point just inside the play area.
+    TPoint RandomVehicleCorner(const CLudek* placed, double sizeFactor,
+                               const std::vector<TRect>& obstacles, int tries) const;
 
     // A right answer that completes the exercise: finished, the score drawn, five spins.
     void CompleteExercise();
@@ -226,19 +238,21 @@ protected:
     // a chosen index leaves takes the last entry, so equal left edges need not keep index order).
     template <typename Item>
     void AppendScratchByLeftEdge(const std::vector<Item*>& items) {
-        while (scanScratch.size() > 1) {
-            std::size_t leftmost = 0;
-            for (std::size_t k = 1; k < scanScratch.size(); ++k)
-                if (items[scanScratch[k]]->Left() < items[scanScratch[leftmost]]->Left())
-                    leftmost = k;
-            scanOrder.push_back(scanScratch[leftmost]);
-            scanScratch[leftmost] = scanScratch.back();
-            scanScratch.pop_back();
-        }
-        if (!scanScratch.empty())
-            scanOrder.push_back(scanScratch.front());
-        scanScratch.clear();
+        AppendScratchByLeft([&](int entry) { return items[entry]->Left(); });
     }
+    // The same for scan entries that are not item indexes: leftOf gives an entry's left edge.
+    void AppendScratchByLeft(const std::function<int(int entry)>& leftOf);
+    // Scanning in the classes whose position 0 is a model item that carries the highlight
+    // itself, over an order already built: the highlight moves on past inactive entries
+    // (position 0 always counts), the previous entry is unframed when it is the model or
+    // still active (a placed item keeps what it shows), the new one is highlighted.
+    // True when the new position holds the last active entry of the order.
+    bool StepModelScan(const std::function<bool(int entry)>& isActive,
+                       const std::function<void(int entry)>& unframe,
+                       const std::function<void(int entry)>& highlight);
+    // The highlight removed as in StepModelScan; true when there was one.
+    bool StopModelScan(const std::function<bool(int entry)>& isActive,
+                       const std::function<void(int entry)>& unframe);
     bool StopScan(const std::vector<CBoardItem*>& items);
     TRect* ScannedItemRect(const std::vector<CBoardItem*>& items) const;
     // Choose of the highlighted active item, or the instruction said at position 0.

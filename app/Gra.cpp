@@ -4,9 +4,14 @@
 #include "CButton.h"
 #include "CLudek.h"
 #include "CPow.h"
+#include "CSchemat11.h"
 #include "CSchemat12.h"
 #include "CSchemat15.h"
+#include "CSchemat17.h"
+#include "CSchemat1_2.h"
+#include "CSchemat1_8.h"
 #include "CSchemat3_4a.h"
+#include "CSchemat6.h"
 #include "CSuperSchemat.h"
 #include "CSynchLoop.h"
 #include "CWatek.h"
@@ -279,21 +284,22 @@ bool CaseAllowed(int level, int c, int gloski) {
 // The exercise of case c of the level, constructed with the factory's arguments; null where
 // the class of the case is not part of the build.
 CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
-    if (level == 1) {
-        switch (c) {
-        case 1:
-            return new CSchemat12(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle,
-                                  form.wybor, &form);
-        case 2:
-            return new CSchemat15(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle,
-                                  form.wybor, &form);
-        case 6:
-            return new CSchemat3_4a(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle,
-                                    form.wybor, &form);
-        default: break;
-        }
+    auto make = [&form]<typename Exercise>() -> CSuperSchemat* {
+        return new Exercise(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle, form.wybor,
+                            &form);
+    };
+    switch (level * 100 + c) {
+    case 101: return make.operator()<CSchemat12>();
+    case 102: return make.operator()<CSchemat15>();
+    case 103: return make.operator()<CSchemat17>();
+    case 104: return make.operator()<CSchemat1_2>();
+    case 105: return make.operator()<CSchemat1_8>();
+    case 106: return make.operator()<CSchemat3_4a>();
+    case 201: return make.operator()<CSchemat11>();
+    case 202: return make.operator()<CSchemat17>();
+    case 204: return make.operator()<CSchemat6>();
+    default: return nullptr;
     }
-    return nullptr;
 }
 
 } // namespace

@@ -9,8 +9,6 @@
 #include "PictureLibrary.h"
 #include "Random.h"
 #include "CSuperSchemat.h"
-#include "CSchemat3_4a.h"
-#include "CLitCyf.h"
 #include "TApplication.h"
 #include "WinApi.h"
 
@@ -68,30 +66,31 @@ BENCHMARK(BM_KeyThreadTickWithVehicleStep)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// A row of the play area where the vehicle can drive from edge to edge without touching a
-// tile of the exercise, or the play area's top when there is none.
+// A row of the play area where the vehicle can drive from edge to edge touching nothing of
+// the exercise (as its own hit test sees it), or the play area's top when there is none.
 int FreeLane(CGra& game) {
     const TRect p = game.playArea;
-    const int h = game.vehicle->height;
-    std::vector<TRect> items;
-    // Level I has only the find-four exercises.
-    if (auto* exercise = dynamic_cast<CFindFourLike*>(game.current))
-        for (const CLitCyf* tile : exercise->tiles)
-            items.push_back(tile->boardRect);
-    for (int top = p.top + 2; top + h < p.bottom - 2; top += 2) {
+    CLudek& vehicle = *game.vehicle;
+    const TRect saved = vehicle.rect;
+    int lane = p.top + 2;
+    for (int top = p.top + 2; top + vehicle.height < p.bottom - 2; top += 4) {
         bool clear = true;
-        for (const TRect& r : items)
-            if (r.top < top + h + 2 && top - 2 < r.bottom)
-                clear = false;
-        if (clear)
-            return top;
+        for (int left = p.left + 2; clear && left + vehicle.width < p.right - 2; left += 2) {
+            vehicle.rect = Rect(left, top, left + vehicle.width, top + vehicle.height);
+            clear = game.current->HitTest(0, 0).state == 0;
+        }
+        if (clear) {
+            lane = top;
+            break;
+        }
     }
-    return p.top + 2;
+    vehicle.rect = saved;
+    return lane;
 }
 
 } // namespace
 
-// A whole 15-exercise game of level I, scripted: on every place the vehicle drives along a
+// A whole 15-exercise game of level I, scripted (every class of the level takes its turn): on every place the vehicle drives along a
 // free row from edge to edge for 400 ticks, then "dalej" makes the next exercise. Each
 // iteration is one key-thread tick with a vehicle step; the moves between places are not
 // timed. Peak memory is that of the process with all fifteen exercises made.

@@ -7,10 +7,8 @@
 #include "Gra.h"
 #include "Layout.h"
 #include "Random.h"
-#include "TBitmap.h"
 
 #include <cstdlib>
-#include <exception>
 #include <vector>
 
 namespace {
@@ -119,24 +117,7 @@ void CFindFourLike::Draw() {
 }
 
 void CFindFourLike::DrawStrip() {
-    // The left end's size fixes where the strip stands and where its first place is.
-    int leftWidth = 0, leftHeight = 0;
-    try {
-        TBitmap left;
-        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
-        leftWidth = left.Width();
-        leftHeight = left.Height();
-    } catch (const std::exception&) {
-        throw CBlad(1, kBrakZasobow);
-    }
-    const int x = layoutRect.left + Scaled(375);
-    const int y = layoutRect.top + designHeight - leftHeight;
-    if (stripPending) {
-        stripX = x + leftWidth + Scaled(5);
-        stripY = y + Scaled(15);
-        stripPending = false;
-    }
-    DrawStripAt(x, y, (kTileCount - 1) / 2);
+    DrawPlacesStrip((kTileCount - 1) / 2, stripPending, stripX, stripY);
 }
 
 void CFindFourLike::Start(DirtyRectProc callback) {
@@ -224,29 +205,10 @@ void CFindFourLike::Restart(TObject*) {
 }
 
 TPoint CFindFourLike::FigureStart(CLudek* placed) {
-    const double s = layoutScale;
-    const int w = placed ? placed->width : 0;
-    const int h = placed ? placed->height : 0;
-    for (int tries = 0; tries < kFigureStartTries; ++tries) {
-        const int x = layoutRect.left + (designWidth > 0 ? GameRand() % designWidth : 0);
-        const int y = layoutRect.top + (designHeight > 0 ? GameRand() % designHeight : 0);
-        const bool inside = playArea.left < x && x < playArea.right - s * w &&
-                            playArea.top < y && y < playArea.bottom - s * h;
-        if (!inside)
-            continue;
-        bool clear = true;
-        for (const CLitCyf* tile : tiles) {
-            const TRect& r = tile->boardRect;
-            if (r.left - w <= x && x <= r.right && r.top - h <= y && y <= r.bottom) {
-                clear = false;
-                break;
-            }
-        }
-        if (clear)
-            return {x, y};
-    }
-    // No free point found (a play area too small for the vehicle): a point inside it.
-    return {playArea.left + 1, playArea.top + 1};
+    std::vector<TRect> obstacles;
+    for (const CLitCyf* tile : tiles)
+        obstacles.push_back(tile->boardRect);
+    return RandomVehicleCorner(placed, layoutScale, obstacles, kFigureStartTries);
 }
 
 // ---- Vehicle tests ----------------------------------------------------------------------------
@@ -277,32 +239,15 @@ bool CFindFourLike::ScanStep() {
             scanScratch.push_back(i);
         AppendScratchByLeftEdge(tiles);
     }
-    const int size = static_cast<int>(scanOrder.size());
-    auto activeAt = [&](int position) { return tiles[scanOrder[position]]->active; };
-    int next = (scanPos + 1) % size;
-    while (next != 0 && !activeAt(next))
-        next = (next + 1) % size;
     // A placed tile keeps its green frame; the model loses its highlight always.
-    if (ValidScanPosition() && (scanPos == 0 || activeAt(scanPos)))
-        tiles[scanOrder[scanPos]]->RemoveFrame();
-    scanPos = next;
-    tiles[scanOrder[scanPos]]->DrawFrame(ramkaOrange);
-    if (scanPos == 0)
-        return false;
-    for (int later = scanPos + 1; later < size; ++later)
-        if (activeAt(later))
-            return false;
-    return true;
+    return StepModelScan([this](int index) { return tiles[index]->active; },
+                         [this](int index) { tiles[index]->RemoveFrame(); },
+                         [this](int index) { tiles[index]->DrawFrame(ramkaOrange); });
 }
 
 bool CFindFourLike::ScanStop() {
-    if (!ValidScanPosition())
-        return false;
-    CLitCyf* tile = tiles[scanOrder[scanPos]];
-    if (scanPos == 0 || tile->active)
-        tile->RemoveFrame();
-    scanPos = -1;
-    return true;
+    return StopModelScan([this](int index) { return tiles[index]->active; },
+                         [this](int index) { tiles[index]->RemoveFrame(); });
 }
 
 bool CFindFourLike::PresentScanned() {

@@ -8,6 +8,9 @@
 #include "CGra.h"
 #include "CSchemat12.h"
 #include "CSchemat15.h"
+#include "CSchemat17.h"
+#include "CSchemat1_2.h"
+#include "CSchemat1_8.h"
 #include "CSchemat3_4a.h"
 #include "CSuperSchemat.h"
 #include "CWatek.h"
@@ -32,20 +35,27 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Level I knows three classes in this build: case 1 (CSchemat12, series 1, 4 and 5 only),
-// case 2 (CSchemat15) and case 6 (CSchemat3_4a). With series 2 only cases 2 and 6 remain.
-bool IsKnownKind(int kind) { return kind == 1 || kind == 2 || kind == 6; }
-
-bool MatchesKind(CSuperSchemat* exercise, int kind) {
+// The level-I case each class stands for; 0 for a class of no level-I case.
+int LevelOneKind(CSuperSchemat* exercise) {
     if (!exercise)
-        return false;
-    switch (kind) {
-    case 1: return typeid(*exercise) == typeid(CSchemat12);
-    case 2: return typeid(*exercise) == typeid(CSchemat15);
-    case 6: return typeid(*exercise) == typeid(CSchemat3_4a);
-    default: return false;
-    }
+        return 0;
+    const std::type_info& type = typeid(*exercise);
+    if (type == typeid(CSchemat12))
+        return 1;
+    if (type == typeid(CSchemat15))
+        return 2;
+    if (type == typeid(CSchemat17))
+        return 3;
+    if (type == typeid(CSchemat1_2))
+        return 4;
+    if (type == typeid(CSchemat1_8))
+        return 5;
+    if (type == typeid(CSchemat3_4a))
+        return 6;
+    return 0;
 }
+bool IsKnownKind(int kind) { return kind >= 1 && kind <= 6; }
+bool MatchesKind(CSuperSchemat* exercise, int kind) { return kind != 0 && LevelOneKind(exercise) == kind; }
 
 class NavigationTest : public ::testing::Test {
 protected:
@@ -187,11 +197,11 @@ TEST_F(NavigationTest, FivePlacesToTheEndAndBackToTheStart) {
         kinds.push_back(game->lastKind);
         ExpectButtons(place < 4, true);
     }
-    // Three cases for series 1, each draw excluding the last two: the cases take turns.
+    // Each draw excludes the last two cases made.
     for (std::size_t i = 1; i < kinds.size(); ++i)
         EXPECT_NE(kinds[i], kinds[i - 1]);
-    for (std::size_t i = 3; i < kinds.size(); ++i)
-        EXPECT_EQ(kinds[i], kinds[i - 3]);
+    for (std::size_t i = 2; i < kinds.size(); ++i)
+        EXPECT_NE(kinds[i], kinds[i - 2]);
 
     // On the last place "dalej" does nothing through the action; the handler itself keeps
     // the index on the last place and shows the same exercise.
@@ -217,68 +227,69 @@ TEST_F(NavigationTest, FivePlacesToTheEndAndBackToTheStart) {
 }
 
 TEST_F(NavigationTest, FactoryNeverRepeatsEitherOfTheLastTwoCases) {
-    // Series 2: only cases 2 and 6 can be made in this build.
-    StartFivePlaceGame(2);
-    const int a = game->lastKind;
-    Forward();
-    const int b = game->lastKind;
-    ASSERT_TRUE(a == 2 || a == 6) << a;
-    ASSERT_EQ(b, a == 2 ? 6 : 2);
-
-    // Both cases the series can make are excluded: every draw is empty and nothing is
-    // remembered.
-    for (int i = 0; i < 200; ++i) {
-        CSuperSchemat* made = game->MakeExercise(false);
-        EXPECT_EQ(made, nullptr);
+    StartFivePlaceGame();
+    // From any two cases made last, the next is neither, and the two move on.
+    for (int round = 0; round < 60; ++round) {
+        const int last = 1 + round % 6, previous = 1 + (round / 6 + round % 6 + 1) % 6;
+        if (last == previous)
+            continue;
+        game->lastKind = last;
+        game->previousKind = previous;
+        CSuperSchemat* made = game->MakeExerciseRepeated(false);
+        ASSERT_NE(made, nullptr);
+        const int kind = LevelOneKind(made);
+        EXPECT_TRUE(IsKnownKind(kind));
+        EXPECT_NE(kind, last);
+        EXPECT_NE(kind, previous);
+        EXPECT_EQ(game->lastKind, kind);
+        EXPECT_EQ(game->previousKind, last);
         delete made;
     }
-    EXPECT_EQ(game->lastKind, b);
-    EXPECT_EQ(game->previousKind, a);
-    EXPECT_THROW(delete game->MakeExerciseRepeated(false), CBlad);
-
-    // With the older one forgotten, only the case not made last may come.
-    game->previousKind = 0;
-    CSuperSchemat* made = game->MakeExerciseRepeated(false);
-    ASSERT_NE(made, nullptr);
-    EXPECT_TRUE(MatchesKind(made, a));
-    EXPECT_EQ(game->lastKind, a);
-    EXPECT_EQ(game->previousKind, b);
-    delete made;
 }
 
 TEST_F(NavigationTest, HissingSeriesNeverGetsCaseOne) {
     StartFivePlaceGame(2);
     ASSERT_NE(game->exercises[0], nullptr);
     EXPECT_TRUE(MatchesKind(game->exercises[0], game->lastKind));
-    // Case 1 is not allowed for series 2, whatever the exclusions leave open: with case 2
-    // excluded only case 6 can come.
-    for (int i = 0; i < 20; ++i) {
-        game->lastKind = 2;
+    // Case 1 is not allowed for series 2: its draws are empty and the draw goes on.
+    for (int i = 0; i < 40; ++i) {
+        game->lastKind = 0;
         game->previousKind = 0;
         CSuperSchemat* made = game->MakeExerciseRepeated(false);
         ASSERT_NE(made, nullptr);
-        EXPECT_EQ(game->lastKind, 6);
-        EXPECT_TRUE(MatchesKind(made, 6));
+        EXPECT_NE(LevelOneKind(made), 1);
+        EXPECT_TRUE(MatchesKind(made, game->lastKind));
         delete made;
     }
 }
 
-TEST_F(NavigationTest, ThirdNewExerciseCannotBeMadeFromTwoCases) {
-    // Series 2 has two cases in this build, and both are excluded for place 2.
-    StartFivePlaceGame(2);
-    Forward();
+TEST_F(NavigationTest, ALevelWithoutExercisesClosesTheGameAfterTheBound) {
+    // Level III: its first exercise comes from level II; none of level III's own classes is
+    // part of this build, so the second place can never be filled.
+    CWybor settings;
+    settings.poziom = 4;
+    game = new CGra(Application, settings);
+    game->SetVisible(true);
+    Application->ProcessMessages();
     CSuperSchemat* first = game->exercises[0];
-    CSuperSchemat* second = game->exercises[1];
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(game->wybor.poziom, 4) << "the level is restored after the halved first draw";
+    EXPECT_EQ(first->wybor.poziom, 2) << "the first exercise is made at the level below";
+    const int last = game->lastKind, previous = game->previousKind;
+    for (int i = 0; i < 50; ++i)
+        EXPECT_EQ(game->MakeExercise(false), nullptr);
+    EXPECT_EQ(game->lastKind, last) << "an empty draw is not remembered";
+    EXPECT_EQ(game->previousKind, previous);
+    EXPECT_THROW(delete game->MakeExerciseRepeated(false), CBlad);
     const std::size_t boxes = backend->MessageBoxes().size();
 
-    // Both cases are excluded for place 2: the repetition gives up, the error is reported,
-    // the place stays empty and the form closes itself.
+    // "dalej": the repetition gives up, the error is reported, the place stays empty and the
+    // form closes itself.
     game->A_DalejExecute(game->A_Dalej);
     Application->ProcessMessages();
     EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1);
-    EXPECT_EQ(game->exercises[2], nullptr);
+    EXPECT_EQ(game->exercises[1], nullptr);
     EXPECT_EQ(game->exercises[0], first);
-    EXPECT_EQ(game->exercises[1], second);
     EXPECT_FALSE(game->Visible());
 
     // Nothing of the game runs on behind the closed form: no current exercise, the key thread
@@ -287,15 +298,14 @@ TEST_F(NavigationTest, ThirdNewExerciseCannotBeMadeFromTwoCases) {
     EXPECT_TRUE(game->keyThread->Terminated());
     for (TTimer* timer : {game->Timer, game->TDalej, game->TOdblokuj, game->TimerScan})
         EXPECT_FALSE(timer->Enabled());
-    EXPECT_FALSE(second->stat.timing);
-    const int index = game->currentIndex;
+    EXPECT_FALSE(first->stat.timing);
     game->A_WsteczExecute(game->A_Wstecz);
     game->A_DalejExecute(game->A_Dalej);
     game->A_PomocExecute(game->A_Pomoc);
     game->TimerTimer(game->Timer);
-    EXPECT_EQ(game->currentIndex, index);
+    EXPECT_EQ(game->currentIndex, 1);
     EXPECT_EQ(game->current, nullptr);
-    EXPECT_EQ(second->stat.GetHints(), 0);
+    EXPECT_EQ(first->stat.GetHints(), 0);
     EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1) << "no further error";
 }
 
@@ -328,7 +338,12 @@ TEST_F(NavigationTest, CodesTheMenuCannotSetStartAGameWithTheDefaults) {
 
 TEST_F(NavigationTest, DeletingTheFormStopsARunningFadeBeforeItsExercisesGo) {
     StartFivePlaceGame();
-    game->TimerTimer(game->Timer); // the model starts fading in
+    // The first place from here on whose exercise fades its model in when it starts.
+    game->TimerTimer(game->Timer);
+    for (int place = 1; place < 5 && !game->current->fadeThread; ++place) {
+        Forward();
+        game->TimerTimer(game->Timer);
+    }
     ASSERT_NE(game->current->fadeThread, nullptr);
     ASSERT_FALSE(game->current->fadeThread->Finished());
     // The fade's steps are synchronised calls that reach the exercise's tile and the buffers;

@@ -467,13 +467,15 @@ protected:
         EXPECT_EQ(program->WaitForExit(20000), 0);
     }
 
-    // The first seed from `first` on whose first exercise the vehicle finds a roomy way to
-    // every right tile in turn: the replica for it stays made.
-    unsigned FindSeed(CWybor settings, unsigned first) {
-        for (unsigned seed = first; seed < first + 200; ++seed) {
+    // The first seed from `first` on whose game the test can play: a find-four first exercise
+    // and, when `roomy`, a roomy way for the vehicle to every right tile in turn. The replica
+    // for it stays made.
+    unsigned FindSeed(CWybor settings, unsigned first, bool roomy) {
+        for (unsigned seed = first; seed < first + 500; ++seed) {
             replica.reset();
             replica = std::make_unique<Replica>(settings, seed);
-            if (RightTilesOrder(kRoomyMargin).size() == CFindFourLike::kRightTiles)
+            if (replica->Exercise() &&
+                (!roomy || RightTilesOrder(kRoomyMargin).size() == CFindFourLike::kRightTiles))
                 return seed;
         }
         replica.reset();
@@ -619,7 +621,7 @@ CWybor LevelOneHushing(std::uint8_t scan) {
 
 TEST_F(GamePlay, ArrowKeysOntoTheRightTilesUntilTheResultsShowPoints) {
     const CWybor settings = LevelOneHushing(13); // arrow keys
-    const unsigned seed = FindSeed(settings, 1);
+    const unsigned seed = FindSeed(settings, 1, true);
     ASSERT_NE(seed, 0u) << "no seed gives a roomy first exercise";
     settings.SaveOptions();
     replica->RunFor(4500);
@@ -672,8 +674,8 @@ TEST_F(GamePlay, ArrowKeysOntoTheRightTilesUntilTheResultsShowPoints) {
 
 TEST_F(GamePlay, TwoSwitchesStepToARightTileAndSelectIt) {
     const CWybor settings = LevelOneHushing(4 | 8); // two switches, buttons in the cycle
-    const unsigned seed = 7;
-    replica = std::make_unique<Replica>(settings, seed);
+    const unsigned seed = FindSeed(settings, 7, false);
+    ASSERT_NE(seed, 0u) << "no seed gives a find-four first exercise";
     settings.SaveOptions();
     replica->RunFor(4500);
     CFindFourLike* exercise = replica->Exercise();

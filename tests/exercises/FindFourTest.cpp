@@ -11,6 +11,8 @@
 #include "TApplication.h"
 #include "TBitmap.h"
 
+#include "ExerciseScreen.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -27,13 +29,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Screen {
-    int width, height;
-};
-[[maybe_unused]] void PrintTo(const Screen& size, std::ostream* os) {
-    *os << size.width << "x" << size.height;
-}
-
 enum class Kind { Digits, Words, Letters };
 
 const char* KindName(Kind kind) {
@@ -43,35 +38,9 @@ const char* KindName(Kind kind) {
 // Makes one exercise of the kind on the fixture's buffers.
 using Maker = std::function<CFindFourLike*(CWybor)>;
 
-// A game form of the light constructor, the three buffers and the vehicle, in the generated
-// game folder, for a screen of the parameter's size.
-class FindFourTest : public ::testing::TestWithParam<Screen> {
+// The exercise screen, with the classes under test made on it.
+class FindFourTest : public ExerciseScreenTest {
 protected:
-    void SetUp() override {
-        const Screen size = GetParam();
-        SetBackend(std::make_unique<HeadlessBackend>(size.width, size.height));
-        Application->ResetForTesting();
-        InitLayoutFor(size.width, size.height);
-        previous = fs::current_path();
-        fs::current_path(TRELVISTANO_GAME_DIR);
-        game = new TfmGry(Application);
-        game->SetBounds(0, 0, size.width, size.height);
-        for (TBitmap* b : {&screen, &background, &scene}) {
-            b->SetPixelFormat(pf24bit);
-            b->SetSize(size.width, size.height);
-        }
-        vehicle = std::make_unique<CLudek>(game, 0, 0, &screen, &background, &scene, "pojazd",
-                                           nullptr);
-    }
-    void TearDown() override {
-        vehicle.reset();
-        CLitCyf::ResetFramesForTesting();
-        CGraf::ResetFrameForTesting();
-        Application->ResetForTesting();
-        InitLayoutFor(0, 0);
-        fs::current_path(previous);
-    }
-
     CFindFourLike* Make(Kind kind, CWybor settings) {
         if (kind == Kind::Digits)
             return new CSchemat3_4a(screen.Canvas(), background.Canvas(), scene.Canvas(),
@@ -82,11 +51,6 @@ protected:
         return new CSchemat15(screen.Canvas(), background.Canvas(), scene.Canvas(),
                               vehicle.get(), settings, game);
     }
-
-    fs::path previous;
-    TfmGry* game = nullptr;
-    TBitmap screen, background, scene;
-    std::unique_ptr<CLudek> vehicle;
 };
 
 // The model codes a series can give, and the codes other tiles may have.
@@ -292,6 +256,4 @@ TEST_P(FindFourTest, VehicleStartFallsBackInsideAPlayAreaWithNoRoom) {
     EXPECT_EQ(fallback.y, exercise->playArea.top + 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(BothDesigns, FindFourTest,
-                         ::testing::Values(Screen{1024, 768}, Screen{1280, 960}),
-                         [](const auto& info) { return "w" + std::to_string(info.param.width); });
+INSTANTIATE_TEST_SUITE_P(BothDesigns, FindFourTest, BothDesigns(), DesignName);
