@@ -4,13 +4,20 @@
 #include "CButton.h"
 #include "CLudek.h"
 #include "CPow.h"
+#include "CSchemat1.h"
 #include "CSchemat11.h"
 #include "CSchemat12.h"
 #include "CSchemat15.h"
 #include "CSchemat17.h"
 #include "CSchemat1_2.h"
+#include "CSchemat1_6.h"
 #include "CSchemat1_8.h"
+#include "CSchemat2.h"
+#include "CSchemat2_1.h"
+#include "CSchemat3.h"
+#include "CSchemat3_11.h"
 #include "CSchemat3_4a.h"
+#include "CSchemat4_4.h"
 #include "CSchemat6.h"
 #include "CSuperSchemat.h"
 #include "CSynchLoop.h"
@@ -288,6 +295,11 @@ CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
         return new Exercise(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle, form.wybor,
                             &form);
     };
+    // The ordering exercises take two flags before the settings.
+    auto ordering = [&form]<typename Exercise>(bool random, bool ascending) -> CSuperSchemat* {
+        return new Exercise(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle, random,
+                            ascending, form.wybor, &form);
+    };
     switch (level * 100 + c) {
     case 101: return make.operator()<CSchemat12>();
     case 102: return make.operator()<CSchemat15>();
@@ -297,7 +309,21 @@ CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
     case 106: return make.operator()<CSchemat3_4a>();
     case 201: return make.operator()<CSchemat11>();
     case 202: return make.operator()<CSchemat17>();
+    case 203: return make.operator()<CSchemat3_11>();
     case 204: return make.operator()<CSchemat6>();
+    case 205: return make.operator()<CSchemat1_6>();
+    case 206: return make.operator()<CSchemat2_1>();
+    case 401: return ordering.operator()<CSchemat1>(false, true);
+    case 402: return ordering.operator()<CSchemat2>(false, true);
+    case 404: return make.operator()<CSchemat3_11>();
+    case 405: return make.operator()<CSchemat1_6>();
+    case 406: return make.operator()<CSchemat4_4>();
+    case 407: return make.operator()<CSchemat2_1>();
+    case 801: return ordering.operator()<CSchemat1>(true, GameRand() % 2 != 0);
+    case 802: return ordering.operator()<CSchemat2>(true, GameRand() % 2 != 0);
+    case 803: return make.operator()<CSchemat3>();
+    case 808: return make.operator()<CSchemat1_6>();
+    case 809: return make.operator()<CSchemat4_4>();
     default: return nullptr;
     }
 }
@@ -329,7 +355,11 @@ CSuperSchemat* TfmGry::MakeExercise(bool firstOfGame) {
         } catch (const CBlad& error) {
             made = nullptr;
             wybor.poziom = fullLevel;
-            ReportError(error);
+            // Within one repetition a failure is shown once; the same failure on every draw
+            // would otherwise ask the child to close a message per draw.
+            if (!lastDrawError)
+                ReportError(error);
+            lastDrawError = std::make_unique<CBlad>(error);
         }
         if (made) {
             previousKind = lastKind;
@@ -341,10 +371,16 @@ CSuperSchemat* TfmGry::MakeExercise(bool firstOfGame) {
 }
 
 CSuperSchemat* TfmGry::MakeExerciseRepeated(bool firstOfGame) {
+    lastDrawError.reset();
     for (int i = 0; i < kMaxDraws; ++i)
-        if (CSuperSchemat* made = MakeExercise(firstOfGame))
+        if (CSuperSchemat* made = MakeExercise(firstOfGame)) {
+            lastDrawError.reset();
             return made;
-    throw CBlad(1, kBrakZasobow);
+        }
+    // The bound: the last failure a constructor raised, if there was one.
+    const CBlad error = lastDrawError ? *lastDrawError : CBlad(1, kBrakZasobow);
+    lastDrawError.reset();
+    throw error;
 }
 
 // ---- Navigation ----------------------------------------------------------------------------

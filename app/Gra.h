@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CBlad.h"
 #include "CWybor.h"
 #include "CourseTables.h"
 #include "DynamicArray.h"
@@ -12,11 +13,11 @@
 #include "TTimer.h"
 
 #include <cstdint>
+#include <memory>
 
 class CButton;
 class CLudek;
 class CPow;
-class CBlad;
 class CSuperSchemat;
 class CSynchLoop;
 class CWatekCheckKeys;
@@ -43,10 +44,11 @@ public:
     // Exercise factory: one draw of a case number of the level (the level below for the
     // first exercise of a game) other than the last two made; the exercise of that case, or
     // null when the case is not allowed for the sound series, its class is not available, or
-    // its constructor failed (the CBlad is reported).
+    // its constructor failed (the CBlad is reported, once per repetition).
     CSuperSchemat* MakeExercise(bool firstOfGame);
-    // MakeExercise repeated until it yields one; CBlad 1 after kMaxDraws empty draws, so that
-    // a level that can never yield an exercise ends in a report instead of a hang.
+    // MakeExercise repeated until it yields one. After kMaxDraws empty draws it throws the
+    // last CBlad a constructor raised (CBlad 1 when none did), so that a level that can never
+    // yield an exercise ends in a report instead of a hang.
     CSuperSchemat* MakeExerciseRepeated(bool firstOfGame);
     static constexpr int kMaxDraws = 1000;
 
@@ -165,6 +167,8 @@ public:
     CSuperSchemat* current = nullptr;
     CPow* pow = nullptr;
     CWynik* wynik = nullptr;
+    // The last constructor failure of the running repetition of MakeExercise.
+    std::unique_ptr<CBlad> lastDrawError;
     DynamicArray<CGrupa> groups;
     PoziomGrupaPara pairTable;
 };

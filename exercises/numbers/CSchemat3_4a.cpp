@@ -11,15 +11,6 @@
 #include <cstdlib>
 #include <vector>
 
-namespace {
-
-// The left or top edge at design distance units from origin, truncated to whole pixels.
-int Scaled(double units) {
-    return static_cast<int>(units * layoutScale);
-}
-
-} // namespace
-
 CFindFourLike::CFindFourLike(TCanvas* screen, TCanvas* background, TCanvas* scene,
                              CLudek* vehicle, CWybor wybor, TfmGry* form,
                              const char* instructionName)
@@ -58,7 +49,7 @@ void CFindFourLike::MakeTiles() {
     };
 
     const int model = DrawModelValue();
-    make(0, {picture->screenRect.left + Scaled(16), picture->screenRect.top + Scaled(16)},
+    make(0, {picture->screenRect.left + DesignLength(16), picture->screenRect.top + DesignLength(16)},
          ModelPictureName(model), model, false);
     CLitCyf* modelTile = tiles[0];
     modelTile->SetVisible(false);
@@ -166,7 +157,7 @@ bool CFindFourLike::Choose(int index, bool) {
     if (vehicle)
         vehicle->Draw();
     tile->active = false;
-    stripX += tile->Width() + Scaled(25);
+    stripX += tile->Width() + DesignLength(25);
     ++found;
     if (!finished && found >= kRightTiles) {
         CompleteExercise();

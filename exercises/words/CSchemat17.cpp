@@ -13,11 +13,6 @@
 
 namespace {
 
-// The left or top edge at design distance units from origin, truncated to whole pixels.
-int Scaled(double units) {
-    return static_cast<int>(units * layoutScale);
-}
-
 constexpr const char* kCardDir = "Data//Res//Kar//Nor//";
 
 std::int32_t SibilantBits(const CSlowo& word) {
@@ -153,7 +148,7 @@ int CSchemat17::MakeModelCard(double offset) {
     const std::int32_t series = SeriesGroupMask(kSibilantMask);
     const int model = DrawWord([&](const CSlowo& word) { return (word.flags & series) != 0; }, {});
     modelCard = MakeCard(
-        {picture->screenRect.left + Scaled(offset), picture->screenRect.top + Scaled(offset)},
+        {picture->screenRect.left + DesignLength(offset), picture->screenRect.top + DesignLength(offset)},
         model, false);
     WireModel(modelCard);
     return model;
@@ -207,7 +202,7 @@ void CSchemat17::BuildLetterWordTask() {
     cards.assign(kItemCount, nullptr);
     const int model = RandomSibilantCode(false);
     modelTile =
-        MakeTile({picture->screenRect.left + Scaled(16), picture->screenRect.top + Scaled(16)},
+        MakeTile({picture->screenRect.left + DesignLength(16), picture->screenRect.top + DesignLength(16)},
                  CodeName(model) + "_red", model, false);
     WireModel(modelTile);
     const std::int32_t modelBit = PhonemeMask(model);
@@ -357,7 +352,7 @@ bool CSchemat17::Choose(int index, bool) {
     if (vehicle)
         vehicle->Draw();
     item->active = false;
-    stripX += item->Width() + Scaled(25);
+    stripX += item->Width() + DesignLength(25);
     ++found;
     if (!finished && found >= kRightItems) {
         CompleteExercise();

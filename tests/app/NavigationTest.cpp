@@ -31,6 +31,8 @@
 #include <typeinfo>
 #include <vector>
 
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -263,9 +265,8 @@ TEST_F(NavigationTest, HissingSeriesNeverGetsCaseOne) {
     }
 }
 
-TEST_F(NavigationTest, ALevelWithoutExercisesClosesTheGameAfterTheBound) {
-    // Level III: its first exercise comes from level II; none of level III's own classes is
-    // part of this build, so the second place can never be filled.
+TEST_F(NavigationTest, AFailureOnEveryConstructionClosesTheGameAfterTheBound) {
+    // Level III: the first exercise comes from the level below, made at that level.
     CWybor settings;
     settings.poziom = 4;
     game = new CGra(Application, settings);
@@ -275,19 +276,27 @@ TEST_F(NavigationTest, ALevelWithoutExercisesClosesTheGameAfterTheBound) {
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(game->wybor.poziom, 4) << "the level is restored after the halved first draw";
     EXPECT_EQ(first->wybor.poziom, 2) << "the first exercise is made at the level below";
+
+    // From here on every exercise lacks its pictures: each construction fails.
+    const fs::path empty = fs::temp_directory_path() / ("navigation-empty-" + std::to_string(::getpid()));
+    fs::create_directories(empty);
+    fs::current_path(empty);
     const int last = game->lastKind, previous = game->previousKind;
-    for (int i = 0; i < 50; ++i)
-        EXPECT_EQ(game->MakeExercise(false), nullptr);
-    EXPECT_EQ(game->lastKind, last) << "an empty draw is not remembered";
-    EXPECT_EQ(game->previousKind, previous);
-    EXPECT_THROW(delete game->MakeExerciseRepeated(false), CBlad);
     const std::size_t boxes = backend->MessageBoxes().size();
+    EXPECT_THROW(delete game->MakeExerciseRepeated(false), CBlad);
+    EXPECT_EQ(game->lastKind, last) << "a failed draw is not remembered";
+    EXPECT_EQ(game->previousKind, previous);
+    ASSERT_EQ(backend->MessageBoxes().size(), boxes + 1) << "the repeated failure is shown once";
+    EXPECT_EQ(backend->MessageBoxes().back().text, AnsiString(kBrakZasobow));
 
     // "dalej": the repetition gives up, the error is reported, the place stays empty and the
     // form closes itself.
+    // ... and once more as the game closes.
     game->A_DalejExecute(game->A_Dalej);
     Application->ProcessMessages();
-    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1);
+    fs::current_path(TRELVISTANO_GAME_DIR);
+    fs::remove_all(empty);
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 3);
     EXPECT_EQ(game->exercises[1], nullptr);
     EXPECT_EQ(game->exercises[0], first);
     EXPECT_FALSE(game->Visible());
@@ -306,7 +315,7 @@ TEST_F(NavigationTest, ALevelWithoutExercisesClosesTheGameAfterTheBound) {
     EXPECT_EQ(game->currentIndex, 1);
     EXPECT_EQ(game->current, nullptr);
     EXPECT_EQ(first->stat.GetHints(), 0);
-    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1) << "no further error";
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 3) << "no further error";
 }
 
 TEST_F(NavigationTest, CodesTheMenuCannotSetStartAGameWithTheDefaults) {
@@ -353,6 +362,37 @@ TEST_F(NavigationTest, DeletingTheFormStopsARunningFadeBeforeItsExercisesGo) {
     EXPECT_EQ(fmGry, nullptr);
     Application->RunUntil([] { return false; }, 300);
 }
+
+// Every level with every sound series: a five-place game fills all its places with the
+// classes of this build, without one error.
+class EveryLevelTest : public NavigationTest, public ::testing::WithParamInterface<std::int16_t> {};
+
+TEST_P(EveryLevelTest, AFivePlaceGameFillsItsPlacesForEverySeries) {
+    for (std::int16_t gloski = 1; gloski <= 7; ++gloski) {
+        SCOPED_TRACE(testing::Message() << "level " << GetParam() << " series " << gloski);
+        CWybor settings;
+        settings.poziom = GetParam();
+        settings.gloski = gloski;
+        const std::size_t boxes = backend->MessageBoxes().size();
+        game = new CGra(Application, settings);
+        game->SetVisible(true);
+        Application->ProcessMessages();
+        for (int place = 1; place < 5 && game->current; ++place)
+            Forward();
+        EXPECT_EQ(game->currentIndex, 4);
+        for (CSuperSchemat* exercise : game->exercises)
+            EXPECT_NE(exercise, nullptr);
+        EXPECT_EQ(backend->MessageBoxes().size(), boxes)
+            << (backend->MessageBoxes().empty() ? AnsiString() : backend->MessageBoxes().back().text).c_str();
+        delete game;
+        game = nullptr;
+        if (HasFailure())
+            return;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, EveryLevelTest, ::testing::Values<std::int16_t>(1, 2, 4, 8),
+                         [](const auto& info) { return "level" + std::to_string(info.param); });
 
 TEST_F(NavigationTest, StopShowsTheResultsAndDisablesTheButtons) {
     StartFivePlaceGame();

@@ -1,0 +1,16 @@
+#include "CSchemat4_4.h"
+
+CSchemat4_4::CSchemat4_4(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
+                         CWybor wybor, TfmGry* form)
+    : CMissingTerm(screen, background, scene, vehicle, wybor, form, "S4_4", 50) {
+    SetUp();
+}
+
+AnsiString CSchemat4_4::TilePicture(int value) const {
+    return CodeName(value);
+}
+
+int CSchemat4_4::CoveredTile(int levelCode) const {
+    // The factory passes 4 (level III) or 8 (level IV).
+    return levelCode == 8 ? 3 : 4;
+}
