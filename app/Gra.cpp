@@ -5,6 +5,7 @@
 #include "CLudek.h"
 #include "CPow.h"
 #include "CSchemat1.h"
+#include "CSchemat10.h"
 #include "CSchemat11.h"
 #include "CSchemat12.h"
 #include "CSchemat15.h"
@@ -17,6 +18,8 @@
 #include "CSchemat3.h"
 #include "CSchemat3_11.h"
 #include "CSchemat3_4a.h"
+#include "CSchemat4.h"
+#include "CSchemat5.h"
 #include "CSchemat4_4.h"
 #include "CSchemat6.h"
 #include "CSuperSchemat.h"
@@ -322,6 +325,9 @@ CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
     case 801: return ordering.operator()<CSchemat1>(true, GameRand() % 2 != 0);
     case 802: return ordering.operator()<CSchemat2>(true, GameRand() % 2 != 0);
     case 803: return make.operator()<CSchemat3>();
+    case 804: return make.operator()<CSchemat4>();
+    case 805: return make.operator()<CSchemat5>();
+    case 807: return make.operator()<CSchemat10>();
     case 808: return make.operator()<CSchemat1_6>();
     case 809: return make.operator()<CSchemat4_4>();
     default: return nullptr;

@@ -1,0 +1,398 @@
+#include "CSchemat10.h"
+
+#include "CBlad.h"
+#include "CGraf.h"
+#include "CKarta.h"
+#include "CLitCyf.h"
+#include "CLudek.h"
+#include "CSlowo.h"
+#include "Gra.h"
+#include "Layout.h"
+#include "Random.h"
+#include "TBitmap.h"
+#include "WordTable.h"
+
+#include <exception>
+#include <vector>
+
+namespace {
+
+constexpr const char* kCardDir = "Data//Res//Kar//Nor//";
+
+} // namespace
+
+CSchemat10::CSchemat10(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
+                       CWybor wybor, TfmGry* form)
+    : CSuperSchemat(screen, background, scene, vehicle, wybor, form) {
+    instruction = "S10";
+    SetUpGuarded(
+        true,
+        [this] {
+            finished = false;
+            // No scan frame for the picture: position 0 of the scan is the word card.
+            MakeInstructionPicture("sluch", false);
+            MakeItems();
+        },
+        [this] { DeleteItems(); });
+}
+
+CSchemat10::~CSchemat10() {
+    DeleteItems();
+}
+
+void CSchemat10::DeleteItems() {
+    for (CLitCyf* tile : tiles)
+        delete tile;
+    tiles.clear();
+    positions.clear();
+    delete wordCard;
+    wordCard = nullptr;
+}
+
+// ---- Set-up --------------------------------------------------------------------------------
+
+bool CSchemat10::FitsRow(const CSlowo& word) {
+    const int mark = word.split.Pos("_");
+    if (mark == 0)
+        return false;
+    // "_s," is a sibilant of one letter, "_sz," one of two.
+    const AnsiString marked = word.split.SubString(mark, word.split.Length() - mark + 1);
+    const int longest = marked[3] == U',' ? 5 : 6;
+    return word.word.Length() <= longest;
+}
+
+DynamicArray<AnsiString> CSchemat10::TileNames(const AnsiString& split) {
+    DynamicArray<AnsiString> names;
+    const int length = split.Length();
+    for (int at = 1; at <= length; ++at) {
+        const char32_t c = split[at];
+        if (c == U',')
+            continue;
+        if (c != U'_') {
+            names.push_back(LetterFileName(AnsiString(c)));
+            continue;
+        }
+        names.push_back(CodeName(SibilantCodeOfSplit(split)) + "_red");
+        // The marked sibilant is one tile however many letters spell it.
+        while (at <= length && split[at] != U',')
+            ++at;
+    }
+    return names;
+}
+
+int CSchemat10::DrawWord() const {
+    const std::int32_t series = SeriesGroupMask(kSibilantMask);
+    auto fits = [series](int w) {
+        return (wordTable[w].flags & series) != 0 && FitsRow(wordTable[w]);
+    };
+    for (int tries = 0; tries < kWordDrawTries; ++tries) {
+        const int w = GameRand() % kWordCount;
+        if (fits(w))
+            return w;
+    }
+    for (int w = 0; w < kWordCount; ++w)
+        if (fits(w))
+            return w;
+    throw CBlad(9, kZaMaloSlow);
+}
+
+void CSchemat10::MakeItems() {
+    const double s = layoutScale;
+    const int word = DrawWord();
+    wordCard =
+        new CKarta(picture->screenRect.left + DesignLength(16),
+                   picture->screenRect.top + DesignLength(16), screenCanvas, backgroundCanvas,
+                   sceneCanvas, wordTable[word], kCardDir, form, false, true, AddDirtyRect, 0);
+    wordCard->SetVisible(false);
+    // The card answers like the picture it lies on.
+    wordCard->OnClick = [this](TObject*) { SayInstruction(); };
+    wordCard->OnDblClick = [this](TObject* sender) { Restart(sender); };
+
+    // Measured from the layout's top, so that a screen taller than the design keeps the
+    // bottom quarters of the play area open to the tiles.
+    rowY = static_cast<int>(layoutRect.top + designHeight - wordCard->Height() - 10 * s);
+
+    const DynamicArray<AnsiString> names = TileNames(wordTable[word].split);
+    const int n = static_cast<int>(names.size());
+    for (int i = 0; i < n; ++i) {
+        // The place is drawn before the tile is made: its size is not known yet.
+        const TPoint at = RandomFreePosition(i);
+        tiles.push_back(new CLitCyf(at.x, at.y, screenCanvas, backgroundCanvas, sceneCanvas,
+                                    names[i], i + 1, true, 0, form, AddDirtyRect));
+        positions.push_back({at.x, at.y});
+    }
+
+    rowStart =
+        static_cast<int>(layoutRect.left + designWidth / 2 - n * 0.5 * (wordCard->Width() + 20));
+    rowX = rowStart;
+    expected = 1;
+}
+
+TPoint CSchemat10::RandomFreePosition(int index) const {
+    const double s = layoutScale;
+    const double lowest = rowY - 100.0 * s;
+    std::vector<TRect> earlier;
+    for (int k = 0; k < index && k < static_cast<int>(tiles.size()); ++k)
+        earlier.push_back(tiles[k]->boardRect);
+    const CLitCyf* previous =
+        index > 0 && index <= static_cast<int>(tiles.size()) ? tiles[index - 1] : nullptr;
+    return DrawFreePosition(index, 100, [&](int x, int y) {
+        if (y >= lowest)
+            return false;
+        if (previous && wordCard) {
+            const TRect& c = wordCard->boardRect;
+            const int w = previous->Width(), h = previous->Height();
+            if (c.left - w - 1 < x && x < c.right + 1 && c.top - h - 1 < y && y < c.bottom + 1)
+                return false;
+        }
+        return ClearOfAll(x, y, earlier, 1.3);
+    });
+}
+
+// ---- Display --------------------------------------------------------------------------------
+
+void CSchemat10::SetEnabled(bool enabled) {
+    for (CLitCyf* tile : tiles)
+        tile->SetEnabled(enabled);
+    if (wordCard)
+        wordCard->SetEnabled(enabled);
+    if (picture)
+        picture->SetEnabled(enabled);
+}
+
+void CSchemat10::Draw() {
+    if (!finished) {
+        // Each place of the row gets a green frame the size of the tile it waits for.
+        int x = rowStart;
+        for (CLitCyf* tile : tiles) {
+            const TRect home = tile->boardRect;
+            const std::int16_t shown = tile->frame;
+            tile->MoveTile(x, rowY);
+            tile->DrawFrame(ramkaGreen);
+            tile->MoveTile(home.left, home.top);
+            tile->frame = shown;
+            x += tile->Width() + DesignLength(20);
+        }
+    }
+    for (CLitCyf* tile : tiles)
+        tile->Draw();
+    if (picture)
+        picture->Draw();
+    // The card lies on the picture.
+    if (wordCard)
+        wordCard->Draw();
+}
+
+void CSchemat10::DrawStrip() {
+    // The left end's size fixes where the strip stands.
+    int leftWidth = 0, leftHeight = 0;
+    try {
+        TBitmap left;
+        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
+        leftWidth = left.Width();
+        leftHeight = left.Height();
+    } catch (const std::exception&) {
+        throw CBlad(1, kBrakZasobow);
+    }
+    const int x = static_cast<int>(rowStart - 1.5 * leftWidth);
+    const int y = layoutRect.top + designHeight - leftHeight;
+    rowY = y + DesignLength(15);
+    DrawStripAt(x, y, static_cast<int>(tiles.size()));
+}
+
+void CSchemat10::Start(DirtyRectProc callback) {
+    fadeThread = wordCard->StartCardFade(callback);
+}
+
+void CSchemat10::Leave() {
+    wordCard->SetVisible(true);
+}
+
+// ---- Answers --------------------------------------------------------------------------------
+
+bool CSchemat10::Choose(int index, bool) {
+    // A tile in the row is not judged again.
+    if (index < 0 || index >= static_cast<int>(tiles.size()) || !tiles[index]->active)
+        return false;
+    CLitCyf* tile = tiles[index];
+    const bool right = expected >= 1 && expected <= static_cast<int>(tiles.size()) &&
+                       tile->name == tiles[expected - 1]->name;
+    if (!right) {
+        if (finished)
+            return false;
+        PlayFeedbackSound(false);
+        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
+        tile->DrawFrame(ramkaRed);
+        if (vehicle)
+            vehicle->Draw();
+        return false;
+    }
+    PlayFeedbackSound(true);
+    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    for (CLitCyf* other : tiles)
+        if (other->active)
+            other->RemoveFrame();
+    tile->active = false;
+    // The green frame travels with the tile and stays on it in the row.
+    tile->DrawFrame(ramkaGreen);
+    const TRect from = tile->frameRect;
+    tile->MoveTile(rowX, rowY);
+    MoveFade(from, tile->frameRect);
+    if (vehicle)
+        vehicle->Draw();
+    rowX += tile->Width() + DesignLength(20);
+    ++expected;
+    if (expected > static_cast<int>(tiles.size())) {
+        CompleteExercise();
+        return true;
+    }
+    return false;
+}
+
+CLitCyf* CSchemat10::HintTile() const {
+    if (expected < 1 || expected > static_cast<int>(tiles.size()))
+        return nullptr;
+    CLitCyf* own = tiles[expected - 1];
+    if (own->active)
+        return own;
+    // An equal letter took this tile's turn earlier: the hint goes to a letter still free.
+    for (CLitCyf* tile : tiles)
+        if (tile->active && tile->name == own->name)
+            return tile;
+    return nullptr;
+}
+
+void CSchemat10::Help() {
+    if (finished)
+        return;
+    if (CLitCyf* tile = HintTile())
+        tile->DrawFrame(ramkaBlue);
+    RepaintGameForm();
+    stat.CurrentAttempt().hints = stat.GetHints() + 1;
+}
+
+void CSchemat10::Restart(TObject*) {
+    StopAutoNext();
+    // The strip drawn again covers what stood in the row.
+    for (int i = 0; i < static_cast<int>(tiles.size()); ++i) {
+        CLitCyf* tile = tiles[i];
+        tile->MoveTile(positions[i].x, positions[i].y);
+        tile->active = true;
+        tile->RemoveFrame();
+    }
+    rowX = rowStart;
+    expected = 1;
+    FinishRestart();
+}
+
+TPoint CSchemat10::FigureStart(CLudek* placed) {
+    const int w = placed ? placed->width : 0;
+    const int h = placed ? placed->height : 0;
+    std::vector<TRect> items;
+    if (wordCard)
+        items.push_back(wordCard->boardRect);
+    for (const CLitCyf* tile : tiles)
+        items.push_back(tile->boardRect);
+    for (int drawn = 0; drawn < kFigureStartTries; ++drawn) {
+        const int x = layoutRect.left + (designWidth > 0 ? GameRand() % designWidth : 0);
+        const int y = layoutRect.top + (designHeight > 0 ? GameRand() % designHeight : 0);
+        const bool inside = playArea.left < x && x < playArea.right - w && playArea.top < y &&
+                            y < playArea.bottom - h;
+        if (!inside)
+            continue;
+        // A tenth of the vehicle's size and a pixel clear of the card and every tile.
+        bool clear = true;
+        for (const TRect& r : items) {
+            if (r.left - 1.1 * w - 1 < x && x < r.right + 0.1 * w + 1 && r.top - 1.1 * h - 1 < y &&
+                y < r.bottom + 0.1 * h + 1) {
+                clear = false;
+                break;
+            }
+        }
+        if (clear)
+            return {x, y};
+    }
+    return {playArea.left + 1, playArea.top + 1};
+}
+
+// ---- Vehicle tests ----------------------------------------------------------------------------
+
+HitTestResult CSchemat10::HitTest(int dx, int dy) {
+    if (!vehicle)
+        return {};
+    // The word card stops the vehicle, shown or not, and is never an answer.
+    vehicle->Offset(dx, dy);
+    const bool onCard = wordCard && vehicle->TouchesCard(wordCard);
+    vehicle->Offset(-dx, -dy);
+    if (onCard)
+        return {-1, -1};
+    return HitTestItems(BoardItems(tiles), dx, dy);
+}
+
+NearResult CSchemat10::HitTestHere() {
+    return HitTestItemsHere(BoardItems(tiles));
+}
+
+// ---- Scanning: position 0 is the word card (-1), then the tiles by left edge -------------------
+
+bool CSchemat10::ValidScanPosition() const {
+    return scanPos >= 0 && scanPos < static_cast<int>(scanOrder.size());
+}
+
+bool CSchemat10::ScanStep() {
+    if (scanOrder.empty() && scanScratch.empty()) {
+        scanOrder.push_back(-1);
+        for (int i = 0; i < static_cast<int>(tiles.size()); ++i)
+            scanScratch.push_back(i);
+        AppendScratchByLeftEdge(tiles);
+    }
+    auto item = [this](int entry) -> CBoardItem* {
+        return entry < 0 ? static_cast<CBoardItem*>(wordCard) : tiles[entry];
+    };
+    // A tile in the row keeps its green frame; the card loses its highlight always.
+    return StepModelScan([this](int entry) { return tiles[entry]->active; },
+                         [item](int entry) { item(entry)->RemoveFrame(); },
+                         [item](int entry) { item(entry)->DrawFrame(ramkaOrange); });
+}
+
+bool CSchemat10::ScanStop() {
+    return StopModelScan([this](int entry) { return tiles[entry]->active; },
+                         [this](int entry) {
+                             if (entry < 0)
+                                 wordCard->RemoveFrame();
+                             else
+                                 tiles[entry]->RemoveFrame();
+                         });
+}
+
+bool CSchemat10::PresentScanned() {
+    if (!ValidScanPosition())
+        return false;
+    if (scanPos == 0)
+        wordCard->SayCard();
+    else
+        tiles[scanOrder[scanPos]]->SayTile();
+    return true;
+}
+
+bool CSchemat10::ActivateScanned() {
+    if (!ValidScanPosition())
+        return false;
+    if (scanPos == 0) {
+        if (wordCard->OnClick)
+            wordCard->OnClick(wordCard);
+        return false;
+    }
+    const int index = scanOrder[scanPos];
+    if (!tiles[index]->active)
+        return false;
+    return Choose(index, false);
+}
+
+TRect* CSchemat10::ScannedRect() {
+    const int index = ScannedItem();
+    if (index < 0 || !tiles[index]->active)
+        return nullptr;
+    const CLitCyf* tile = tiles[index];
+    return new TRect(Bounds(tile->Left(), tile->Top(), tile->Width(), tile->Height()));
+}
