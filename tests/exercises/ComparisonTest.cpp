@@ -42,28 +42,6 @@ const Relation kRelations[] = {
     {kGreater, "wiekszy", CSchemat5::kGreaterChoice},
 };
 
-// The colour (blue, green, red) of a pixel of a 24- or 32-bit bitmap.
-std::uint32_t PixelOf(const TBitmap& bitmap, int x, int y) {
-    const auto* p =
-        static_cast<const std::uint8_t*>(bitmap.ScanLine(y)) + x * bitmap.BytesPerPixel();
-    return p[0] | p[1] << 8 | p[2] << 16;
-}
-
-// Whether the screen shows the picture in the middle half of the place (frames lie outside it).
-bool ShowsPicture(const TBitmap& screen, const TRect& place, const TBitmap* picture) {
-    const int w = place.Width(), h = place.Height();
-    for (int y = h / 4; y < 3 * h / 4; ++y)
-        for (int x = w / 4; x < 3 * w / 4; ++x)
-            if (PixelOf(screen, place.left + x, place.top + y) != PixelOf(*picture, x, y))
-                return false;
-    return true;
-}
-
-// The vehicle's rectangle with its top-left corner at (x, y).
-void PutVehicle(CLudek& vehicle, int x, int y) {
-    vehicle.rect = Rect(x, y, x + vehicle.width, y + vehicle.height);
-}
-
 class ComparisonTest : public ExerciseScreenTest {
 protected:
     void TearDown() override {
