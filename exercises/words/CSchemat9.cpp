@@ -1,0 +1,469 @@
+#include "CSchemat9.h"
+
+#include "CBlad.h"
+#include "CGraf.h"
+#include "CKarta.h"
+#include "CLitCyf.h"
+#include "CLudek.h"
+#include "CSlowo.h"
+#include "Gra.h"
+#include "Layout.h"
+#include "Random.h"
+#include "TBitmap.h"
+#include "WordTable.h"
+
+#include <algorithm>
+#include <exception>
+
+namespace {
+
+constexpr const char* kCardDir = "Data//Res//Kar//Nor//";
+
+// The width and height of a strip piece; CBlad 1 when it cannot be read.
+TSize PieceSize(const char* piece) {
+    try {
+        TBitmap bitmap;
+        bitmap.LoadFromFile(AnsiString("Data\\Res\\") + piece + SizeSuffix() + "_W.xbi");
+        return {bitmap.Width(), bitmap.Height()};
+    } catch (const std::exception&) {
+        throw CBlad(1, kBrakZasobow);
+    }
+}
+
+} // namespace
+
+CSchemat9::CSchemat9(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
+                     CWybor wybor, TfmGry* form)
+    : CSuperSchemat(screen, background, scene, vehicle, wybor, form) {
+    instruction = "S9";
+    placedChoice = nullptr;
+    SetUpGuarded(
+        true,
+        [this] {
+            finished = false;
+            // No scan frame for the picture: position 0 of the scan is the word card.
+            MakeInstructionPicture("sluch", false);
+            MakeItems();
+        },
+        [this] { DeleteItems(); });
+}
+
+CSchemat9::~CSchemat9() {
+    DeleteItems();
+}
+
+void CSchemat9::DeleteItems() {
+    delete placedChoice;
+    placedChoice = nullptr;
+    for (CLitCyf* choice : choices)
+        delete choice;
+    choices.clear();
+    for (CLitCyf* letter : letters)
+        delete letter;
+    letters.clear();
+    positions.clear();
+    delete wordCard;
+    wordCard = nullptr;
+    gapIndex = -1;
+}
+
+// ---- Set-up --------------------------------------------------------------------------------
+
+int CSchemat9::WordFlagCode(std::int32_t flags) {
+    static const struct {
+        std::int32_t bit;
+        int code;
+    } codes[] = {{kSz, 13},   {kZhRz, 14},  {kCz, 15},    {kDzh, 16},   {kS, 9},     {kZ, 10},
+                 {kC, 11},    {kDz, 12},    {kSoftS, 1},  {kSoftZ, 2},  {kSoftC, 3}, {kSoftDz, 4}};
+    for (const auto& c : codes)
+        if (flags & c.bit)
+            return c.code;
+    return 0;
+}
+
+int CSchemat9::DrawDistractorCode(const std::function<int()>& draw, int flagCode,
+                                  const std::vector<int>& used) {
+    for (int drawn = 1;; ++drawn) {
+        const int code = draw();
+        if (code == flagCode) {
+            // The word's own sound twice would give two right answers.
+            if (drawn >= kCodeDrawTries)
+                throw CBlad(3, kPowtorzoneLosowanie);
+            continue;
+        }
+        const bool repeated = std::find(used.begin(), used.end(), code) != used.end();
+        if (repeated && drawn < kRepeatDrawTries)
+            continue;
+        return code;
+    }
+}
+
+bool CSchemat9::FitsStrip(const CSlowo& word) {
+    return word.word.Length() <= 6 && word.split.Pos("_") > 0;
+}
+
+int CSchemat9::DrawWord() const {
+    const std::int32_t series = SeriesGroupMask(kSibilantMask);
+    auto fits = [series](int w) {
+        return (wordTable[w].flags & series) != 0 && FitsStrip(wordTable[w]);
+    };
+    for (int tries = 0; tries < kWordDrawTries; ++tries) {
+        const int w = GameRand() % kWordCount;
+        if (fits(w))
+            return w;
+    }
+    for (int w = 0; w < kWordCount; ++w)
+        if (fits(w))
+            return w;
+    throw CBlad(9, kZaMaloSlow);
+}
+
+void CSchemat9::MakeItems() {
+    const int choiceCount = wybor.poziom >= 8 ? 5 : 3;
+    const int w = DrawWord();
+    const CSlowo& word = wordTable[w];
+
+    wordCard = new CKarta(picture->screenRect.left + DesignLength(16),
+                          picture->screenRect.top + DesignLength(16), screenCanvas,
+                          backgroundCanvas, sceneCanvas, word, kCardDir, form, false, true,
+                          AddDirtyRect, 0);
+    // The card answers like the picture it lies on.
+    wordCard->OnClick = [this](TObject*) { SayInstruction(); };
+    wordCard->OnDblClick = [this](TObject* sender) { Restart(sender); };
+    wordCard->SetVisible(false);
+
+    // The letters stand in a row near the bottom until DrawStrip puts them on the strip.
+    const int cardWidth = wordCard->Width();
+    nextLetterX = DesignLength(512) - ((word.word.Length() - 1) / 2) * cardWidth;
+    letterY = designHeight - wordCard->Height() - DesignLength(10);
+
+    const DynamicArray<AnsiString> sounds = SplitTokens(word.split);
+    for (int k = 0; k < static_cast<int>(sounds.size()); ++k) {
+        const AnsiString& sound = sounds[k];
+        const int left = layoutRect.left + nextLetterX;
+        const int top = layoutRect.top + letterY;
+        const AnsiString name = LetterFileName(sound);
+        if (gapIndex < 0 && sound[1] == U'_') {
+            gapX = left;
+            gapY = top;
+            choices.push_back(new CLitCyf(left, top, screenCanvas, backgroundCanvas, sceneCanvas,
+                                          name, w, true, 0, form, AddDirtyRect));
+            gapIndex = k;
+            CLitCyf* gap = new CLitCyf(left, top, screenCanvas, backgroundCanvas, sceneCanvas,
+                                       name, w, true, 0, form, AddDirtyRect);
+            letters.push_back(gap);
+            gap->SetVisible(false);
+        } else {
+            CLitCyf* letter = new CLitCyf(left, top, screenCanvas, backgroundCanvas, sceneCanvas,
+                                          name, -1, false, 0, form, AddDirtyRect);
+            letters.push_back(letter);
+            // Drawn with a green frame from the first display on.
+            letter->frame = ramkaGreen;
+        }
+        nextLetterX += letters[0]->Width() + DesignLength(13);
+    }
+    if (gapIndex < 0)
+        throw CBlad(1, kBrakZasobow); // FitsStrip lets only words with a marked sound through
+
+    const TPoint first = RandomFreePosition(0);
+    choices[0]->MoveTile(first.x, first.y);
+    positions.push_back({first.x, first.y});
+
+    const int flagCode = WordFlagCode(word.flags);
+    for (int i = 1; i < choiceCount; ++i) {
+        std::vector<int> used;
+        for (const CLitCyf* choice : choices)
+            used.push_back(choice->value);
+        const int code =
+            DrawDistractorCode([this] { return RandomSibilantCode(false); }, flagCode, used);
+        const TPoint p = RandomFreePosition(i);
+        choices.push_back(new CLitCyf(p.x, p.y, screenCanvas, backgroundCanvas, sceneCanvas,
+                                      CodeName(code), code, true, 0, form, AddDirtyRect));
+        positions.push_back({p.x, p.y});
+    }
+    stripLeft = letters[0]->Left() - layoutRect.left - cardWidth / 2;
+}
+
+TPoint CSchemat9::RandomFreePosition(int index) const {
+    const double s = layoutScale;
+    // The letters' line is measured from the layout's top, so that a screen taller than the
+    // design keeps the lower quarters open to the choices.
+    const double lowest = layoutRect.top + letterY + 100.0 * s;
+    std::vector<TRect> near;
+    for (int k = 0; k < index && k < static_cast<int>(choices.size()); ++k)
+        near.push_back(choices[k]->boardRect);
+    for (const CLitCyf* letter : letters)
+        near.push_back(letter->boardRect);
+    return DrawFreePosition(index, 100, [&](int x, int y) {
+        if (!(y < lowest))
+            return false;
+        if (wordCard) {
+            const TRect& c = wordCard->boardRect;
+            const int w = c.Width(), h = c.Height();
+            if (c.left - 2 * w - 1 < x && x < c.right + w + 1 && c.top - 2 * h - 1 < y &&
+                y < c.bottom + h + 1)
+                return false;
+        }
+        return ClearOfAll(x, y, near, 0.8);
+    });
+}
+
+// ---- Display --------------------------------------------------------------------------------
+
+void CSchemat9::SetEnabled(bool enabled) {
+    for (CLitCyf* choice : choices)
+        choice->SetEnabled(enabled);
+    for (CLitCyf* letter : letters)
+        letter->SetEnabled(enabled);
+    if (wordCard)
+        wordCard->SetEnabled(enabled);
+    if (picture)
+        picture->SetEnabled(enabled);
+}
+
+void CSchemat9::Draw() {
+    for (CLitCyf* choice : choices)
+        choice->Draw();
+    for (int k = 0; k < static_cast<int>(letters.size()); ++k) {
+        CLitCyf* letter = letters[k];
+        if (k != gapIndex) {
+            letter->Draw();
+            continue;
+        }
+        // The gap shows only its yellow frame.
+        letter->SetVisible(true);
+        letter->DrawFrame(ramkaYellow);
+        letter->SetVisible(false);
+    }
+    if (picture)
+        picture->Draw();
+    // The card lies on the picture.
+    if (wordCard)
+        wordCard->Draw();
+}
+
+void CSchemat9::DrawStrip() {
+    const TSize left = PieceSize("lewo");
+    const TSize middle = PieceSize("srodek");
+    const int inset = DesignLength(15);
+    const int x0 = layoutRect.left + stripLeft;
+    // The strip stands on the layout's bottom edge.
+    const int y = layoutRect.top + designHeight - left.cy;
+    int x = x0 + left.cx;
+    for (int k = 0; k < static_cast<int>(letters.size()); ++k) {
+        letters[k]->MoveTile(x + inset, y + inset);
+        if (k == gapIndex) {
+            gapX = x + inset;
+            gapY = y + inset;
+        }
+        x += middle.cx;
+    }
+    DrawStripAt(x0, y, static_cast<int>(letters.size()));
+}
+
+void CSchemat9::Start(DirtyRectProc callback) {
+    fadeThread = wordCard->StartCardFade(callback);
+}
+
+void CSchemat9::Leave() {
+    wordCard->SetVisible(true);
+}
+
+// ---- Answers --------------------------------------------------------------------------------
+
+bool CSchemat9::Choose(int index, bool) {
+    if (index < 0 || index >= static_cast<int>(choices.size()))
+        return false;
+    if (index != 0) {
+        if (finished)
+            return false;
+        PlayFeedbackSound(false);
+        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
+        choices[index]->DrawFrame(ramkaRed);
+        if (vehicle)
+            vehicle->Draw();
+        return false;
+    }
+    // Choice 0 is the red copy once the gap is filled.
+    if (finished || placedChoice)
+        return false;
+    CLitCyf* chosen = choices[0];
+    // The copy first: when its picture is missing nothing has changed yet.
+    auto* red = new CLitCyf(chosen->Left(), chosen->Top(), screenCanvas, backgroundCanvas,
+                            sceneCanvas, chosen->name + "_red", chosen->value, true, 0, form,
+                            AddDirtyRect);
+    placedChoice = chosen;
+    choices[0] = red;
+    // The chosen tile stays where it was, no longer drawn, tested or scanned; the glide fades
+    // its place to the background.
+    chosen->SetVisible(false);
+    PlayFeedbackSound(true);
+    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+
+    red->Draw();
+    red->DrawFrame(ramkaGreen);
+    red->active = false;
+    const TRect from = red->frameRect;
+    red->MoveTile(gapX, gapY);
+    MoveFade(from, red->frameRect);
+    if (vehicle)
+        vehicle->Draw();
+    CompleteExercise();
+    return true;
+}
+
+void CSchemat9::Help() {
+    if (finished)
+        return;
+    choices[0]->DrawFrame(ramkaBlue);
+    stat.CurrentAttempt().hints = stat.GetHints() + 1;
+    RepaintGameForm();
+}
+
+void CSchemat9::Restart(TObject*) {
+    StopAutoNext();
+    if (placedChoice) {
+        delete choices[0];
+        choices[0] = placedChoice;
+        placedChoice = nullptr;
+        choices[0]->MoveTile(positions[0].x, positions[0].y);
+        choices[0]->SetVisible(true);
+    }
+    for (int i = 0; i < static_cast<int>(choices.size()); ++i) {
+        CLitCyf* choice = choices[i];
+        choice->MoveTile(positions[i].x, positions[i].y);
+        choice->active = true;
+        choice->RemoveFrame();
+    }
+    // The strip drawn again covers the gap; Draw marks it yellow again.
+    FinishRestart();
+}
+
+TPoint CSchemat9::FigureStart(CLudek* placed) {
+    const int w = placed ? placed->width : 0;
+    const int h = placed ? placed->height : 0;
+    std::vector<TRect> items;
+    if (wordCard)
+        items.push_back(wordCard->boardRect);
+    for (const CLitCyf* choice : choices)
+        items.push_back(choice->boardRect);
+    for (const CLitCyf* letter : letters)
+        items.push_back(letter->boardRect);
+    for (int drawn = 0; drawn < kFigureStartTries; ++drawn) {
+        const int x = layoutRect.left + (designWidth > 0 ? GameRand() % designWidth : 0);
+        const int y = layoutRect.top + (designHeight > 0 ? GameRand() % designHeight : 0);
+        const bool inside = playArea.left < x && x < playArea.right - w && playArea.top < y &&
+                            y < playArea.bottom - h;
+        if (!inside)
+            continue;
+        // A tenth of the vehicle's size and a pixel clear of the card, the choices and letters.
+        bool clear = true;
+        for (const TRect& r : items) {
+            if (r.left - 1.1 * w - 1 < x && x < r.right + 0.1 * w + 1 && r.top - 1.1 * h - 1 < y &&
+                y < r.bottom + 0.1 * h + 1) {
+                clear = false;
+                break;
+            }
+        }
+        if (clear)
+            return {x, y};
+    }
+    return {playArea.left + 1, playArea.top + 1};
+}
+
+// ---- Vehicle tests ----------------------------------------------------------------------------
+
+HitTestResult CSchemat9::HitTest(int dx, int dy) {
+    if (!vehicle)
+        return {};
+    // The word card stops the vehicle, shown or not, and is never an answer.
+    vehicle->Offset(dx, dy);
+    const bool onCard = wordCard && vehicle->TouchesCard(wordCard);
+    vehicle->Offset(-dx, -dy);
+    if (onCard)
+        return {-1, -1};
+    const HitTestResult onChoice = HitTestItems(BoardItems(choices), dx, dy);
+    if (onChoice.state != 0)
+        return onChoice;
+    // So does a letter of the word.
+    vehicle->Offset(dx, dy);
+    bool onLetter = false;
+    for (CLitCyf* letter : letters)
+        if (letter->Visible() && vehicle->TouchesTile(letter)) {
+            onLetter = true;
+            break;
+        }
+    vehicle->Offset(-dx, -dy);
+    return onLetter ? HitTestResult{-1, -1} : HitTestResult{};
+}
+
+NearResult CSchemat9::HitTestHere() {
+    return HitTestItemsHere(BoardItems(choices));
+}
+
+// ---- Scanning: position 0 is the word card (-1), then the choices by left edge ----------------
+
+bool CSchemat9::ValidScanPosition() const {
+    return scanPos >= 0 && scanPos < static_cast<int>(scanOrder.size());
+}
+
+bool CSchemat9::ChoiceActive(int entry) const {
+    return entry >= 0 && entry < static_cast<int>(choices.size()) && choices[entry]->active;
+}
+
+bool CSchemat9::ScanStep() {
+    if (scanOrder.empty() && scanScratch.empty()) {
+        scanOrder.push_back(-1);
+        for (int i = 0; i < static_cast<int>(choices.size()); ++i)
+            scanScratch.push_back(i);
+        AppendScratchByLeftEdge(choices);
+    }
+    auto item = [this](int entry) -> CBoardItem* {
+        return entry < 0 ? static_cast<CBoardItem*>(wordCard) : choices[entry];
+    };
+    return StepModelScan([this](int entry) { return ChoiceActive(entry); },
+                         [item](int entry) { item(entry)->RemoveFrame(); },
+                         [item](int entry) { item(entry)->DrawFrame(ramkaOrange); });
+}
+
+bool CSchemat9::ScanStop() {
+    return StopModelScan([this](int entry) { return ChoiceActive(entry); },
+                         [this](int entry) {
+                             if (entry < 0)
+                                 wordCard->RemoveFrame();
+                             else
+                                 choices[entry]->RemoveFrame();
+                         });
+}
+
+bool CSchemat9::PresentScanned() {
+    if (!ValidScanPosition())
+        return false;
+    if (scanPos == 0)
+        wordCard->SayCard();
+    else
+        choices[scanOrder[scanPos]]->SayTile();
+    return true;
+}
+
+bool CSchemat9::ActivateScanned() {
+    if (!ValidScanPosition())
+        return false;
+    if (scanPos == 0) {
+        if (wordCard->OnClick)
+            wordCard->OnClick(wordCard);
+        return false;
+    }
+    const int index = scanOrder[scanPos];
+    if (!ChoiceActive(index))
+        return false;
+    return Choose(index, false);
+}
+
+TRect* CSchemat9::ScannedRect() {
+    const int index = ScannedItem();
+    if (!ChoiceActive(index))
+        return nullptr;
+    const CLitCyf* choice = choices[index];
+    return new TRect(Bounds(choice->Left(), choice->Top(), choice->Width(), choice->Height()));
+}
