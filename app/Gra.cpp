@@ -22,6 +22,7 @@
 #include "CSchemat5.h"
 #include "CSchemat4_4.h"
 #include "CSchemat6.h"
+#include "CSchemat9.h"
 #include "CSuperSchemat.h"
 #include "CSynchLoop.h"
 #include "CWatek.h"
@@ -291,8 +292,8 @@ bool CaseAllowed(int level, int c, int gloski) {
     }
 }
 
-// The exercise of case c of the level, constructed with the factory's arguments; null where
-// the class of the case is not part of the build.
+// The exercise of case c of the level, constructed with the factory's arguments; null for a
+// case the level does not have.
 CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
     auto make = [&form]<typename Exercise>() -> CSuperSchemat* {
         return new Exercise(form.screenCanvas, form.backgroundCanvas, form.sceneCanvas, form.vehicle, form.wybor,
@@ -318,6 +319,7 @@ CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
     case 206: return make.operator()<CSchemat2_1>();
     case 401: return ordering.operator()<CSchemat1>(false, true);
     case 402: return ordering.operator()<CSchemat2>(false, true);
+    case 403: return make.operator()<CSchemat9>();
     case 404: return make.operator()<CSchemat3_11>();
     case 405: return make.operator()<CSchemat1_6>();
     case 406: return make.operator()<CSchemat4_4>();
@@ -327,6 +329,7 @@ CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
     case 803: return make.operator()<CSchemat3>();
     case 804: return make.operator()<CSchemat4>();
     case 805: return make.operator()<CSchemat5>();
+    case 806: return make.operator()<CSchemat9>();
     case 807: return make.operator()<CSchemat10>();
     case 808: return make.operator()<CSchemat1_6>();
     case 809: return make.operator()<CSchemat4_4>();

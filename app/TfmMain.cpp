@@ -300,12 +300,6 @@ void TfmMain::A_StartExecute(TObject*) {
         delete gameForm;
         gameForm = nullptr;
         gameForm = CreateGameForm(this, wybor);
-        if (!gameForm) {
-            // No exercise of the game is built yet: say so and stay in the menu.
-            MessageBoxA(this, "Ćwiczenia nie są jeszcze dostępne.", "Trelvistano Zr.K Demo", MB_ICONINFORMATION);
-            music->Play();
-            return;
-        }
         gameForm->SetVisible(true);
     } catch (const CBlad& error) {
         ReportError(error);
