@@ -1,13 +1,15 @@
-// Level-I games of the real program under an X server (CI starts one with xvfb-run), played
+// Games of the real program under an X server (CI starts one with xvfb-run), played
 // from the outside with xdotool. The program runs with a fixed seed; this process makes the same
 // game headless from the same seed (a replica), so it knows where every tile lies, which tiles
 // are right, and what the screen must show after each answer. The replica is checked against
 // the real screen before it is trusted.
 #include "Random.h"
 #include "CGra.h"
+#include "CKarta.h"
 #include "CLitCyf.h"
 #include "CLudek.h"
 #include "CSchemat3_4a.h"
+#include "CSchemat9.h"
 #include "CSuperSchemat.h"
 #include "CWybor.h"
 #include "CWynik.h"
@@ -140,6 +142,24 @@ void Dump(const TBitmap& frame, const std::string& name) {
                                          << name << "_real.ppm and " << name << "_replica.ppm";
 }
 
+// How many pixels of the picture (white left out when `opaqueOnly`) the real screen does not show
+// with the picture's top-left corner at (left, top); `inner` keeps to the middle half.
+int MissingOnScreen(const TBitmap& picture, int left, int top, bool inner, bool opaqueOnly) {
+    const int w = picture.Width(), h = picture.Height();
+    const auto real = XServer::Grab(left, top, w, h);
+    if (real.size() != static_cast<std::size_t>(w) * static_cast<std::size_t>(h))
+        return w * h;
+    int missing = 0;
+    for (int y = inner ? h / 4 : 0; y < (inner ? 3 * h / 4 : h); ++y)
+        for (int x = inner ? w / 4 : 0; x < (inner ? 3 * w / 4 : w); ++x) {
+            const auto colour = static_cast<std::uint32_t>(picture.GetPixel(x, y));
+            if (opaqueOnly && (colour & 0xFFFFFF) == 0xFFFFFF)
+                continue;
+            missing += real[static_cast<std::size_t>(y * w + x)] != colour;
+        }
+    return missing;
+}
+
 TRect Inset(const TRect& r, int by) {
     return Rect(r.left + by, r.top + by, r.right - by, r.bottom - by);
 }
@@ -213,6 +233,12 @@ public:
         InitLayoutFor(0, 0);
     }
     CFindFourLike* Exercise() const { return dynamic_cast<CFindFourLike*>(game->current); }
+    CSchemat9* MissingLetter() const { return dynamic_cast<CSchemat9*>(game->current); }
+    // "dalej", as Enter gives it.
+    void Forward() {
+        game->A_Dalej->Execute();
+        Application->ProcessMessages();
+    }
     const TBitmap& Frame() {
         Application->ProcessMessages();
         return backend->Frame();
@@ -717,5 +743,119 @@ TEST_F(GamePlay, TwoSwitchesStepToARightTileAndSelectIt) {
 
     // Esc: results; Esc: the menu; Esc: the end.
     ASSERT_NO_FATAL_FAILURE(StopForResults());
+    CloseResultsAndQuit();
+}
+
+// Level III, two switches: the second exercise is the missing letter. The step switch brings the
+// highlight onto the missing sibilant, the select switch drives the vehicle there, and its red
+// copy stands in the gap of the word with a green frame; the score counts the exercise.
+TEST_F(GamePlay, TwoSwitchesPutTheMissingSibilantIntoTheGap) {
+    CWybor settings;
+    settings.ilosc = 1;
+    settings.poziom = 4;
+    settings.gloski = 4; // the hushing series
+    settings.scan = 4;   // two switches, the buttons out of the cycle
+    unsigned seed = 0;
+    for (unsigned candidate = 1; candidate < 300 && seed == 0; ++candidate) {
+        replica = std::make_unique<Replica>(settings, candidate);
+        replica->Forward();
+        if (replica->MissingLetter())
+            seed = candidate;
+        replica.reset();
+    }
+    ASSERT_NE(seed, 0u) << "no seed gives the missing letter second";
+    settings.SaveOptions();
+    // The replica as the program goes: the first exercise's fade, "dalej", the word card's fade.
+    replica = std::make_unique<Replica>(settings, seed);
+    replica->RunFor(4500);
+    replica->Forward();
+    replica->RunFor(4500);
+    CSchemat9* exercise = replica->MissingLetter();
+    ASSERT_NE(exercise, nullptr);
+
+    const auto empty = Coarse();
+    program = std::make_unique<Program>(settingsDir, seed);
+    ASSERT_TRUE(program->Started());
+    ASSERT_TRUE(ChangeAndSettle(empty, 60000)) << "the menu never appeared";
+    Xdotool("mousemove 5 5");
+    menu = Coarse();
+    ASSERT_TRUE(Xdotool("key Return"));
+    ASSERT_TRUE(ChangeAndSettle(menu)) << "Enter started no game";
+    SleepMs(4500);
+    ASSERT_TRUE(Settle());
+    const auto first = Coarse();
+    ASSERT_TRUE(Xdotool("key Return"));
+    ASSERT_TRUE(ChangeAndSettle(first)) << "Enter showed no next exercise";
+    SleepMs(4500); // the word card fades in within four seconds
+    ASSERT_TRUE(Settle());
+    const TBitmap& shown = replica->Frame();
+    for (int i = 0; i < static_cast<int>(exercise->choices.size()); ++i)
+        ASSERT_TRUE(SameOnScreen(shown, exercise->choices[i]->boardRect,
+                                 "choice " + std::to_string(i) + " is not where the replayed game has it"));
+    for (const CLitCyf* letter : exercise->letters)
+        ASSERT_TRUE(SameOnScreen(shown, Inset(letter->frameRect, -2), "the word's strip differs"));
+    ASSERT_TRUE(SameOnScreen(shown, exercise->wordCard->boardRect, "the word card differs"));
+
+    // The step switch (l) until the highlight stands on the missing sibilant.
+    int steps = 0;
+    auto scanned = [&] {
+        const int p = exercise->scanPos;
+        return p >= 0 && p < static_cast<int>(exercise->scanOrder.size()) ? exercise->scanOrder[p] : -1;
+    };
+    do {
+        replica->game->StepScan();
+        ++steps;
+    } while (scanned() != 0 && steps < 10);
+    ASSERT_EQ(scanned(), 0) << "the scan never reached the missing sibilant";
+    for (int i = 0; i < steps; ++i) {
+        ASSERT_TRUE(Xdotool("key l"));
+        SleepMs(150);
+    }
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(SameOnScreen(replica->Frame(), Inset(exercise->choices[0]->frameRect, -12),
+                             "the highlight is elsewhere"));
+
+    // The select switch (k): the vehicle drives there and the red copy glides into the gap.
+    const auto before = Coarse();
+    ASSERT_TRUE(Xdotool("key k"));
+    replica->game->SelectScanned();
+    replica->game->TDalej->SetEnabled(false);
+    replica->game->Repaint();
+    ASSERT_TRUE(ChangeAndSettle(before, 60000));
+    // Whoever moves the mouse cancels the automatic next exercise.
+    Xdotool("mousemove 6 6");
+    Xdotool("mousemove 5 5");
+    ASSERT_TRUE(exercise->finished);
+    EXPECT_EQ(exercise->stat.GetCorrect(), 1);
+    EXPECT_EQ(exercise->stat.GetWrong(), 0);
+    const CLitCyf* red = exercise->choices[0];
+    ASSERT_EQ(red->name, exercise->letters[exercise->gapIndex]->name + "_red");
+    EXPECT_EQ(red->boardRect.left, exercise->gapX);
+    EXPECT_EQ(red->boardRect.top, exercise->gapY);
+    // On the real screen: the red letter in the gap, its green frame around it.
+    EXPECT_EQ(MissingOnScreen(*red->Picture(), red->boardRect.left, red->boardRect.top, true, false), 0)
+        << "the red letter is not in the gap";
+    const TBitmap* green = CLitCyf::FrameBitmaps[ramkaGreen - 1];
+    ASSERT_NE(green, nullptr);
+    EXPECT_EQ(MissingOnScreen(*green, red->frameRect.left, red->frameRect.top, false, true), 0)
+        << "the gap has no green frame";
+    EXPECT_TRUE(SameOnScreen(replica->Frame(), Inset(red->frameRect, -2), "the gap differs from the replayed game"));
+
+    // The score panel counts the solved exercise.
+    const double s = layoutScale;
+    const TRect score = Rect(layoutRect.left + static_cast<int>(1180 * s), layoutRect.top + static_cast<int>(500 * s),
+                             layoutRect.left + static_cast<int>(1266 * s), layoutRect.top + static_cast<int>(592 * s));
+    EXPECT_TRUE(SameOnScreen(replica->Frame(), score, "the score is not the replayed game's"));
+    EXPECT_EQ(replica->game->wynik->CompletedCount(), 1);
+
+    // Esc: the results show the point; Esc: the menu; Esc: the end.
+    ASSERT_NO_FATAL_FAILURE(StopForResults());
+    auto* results = new TfmWynik(replica->game);
+    results->SetVisible(true);
+    const TBitmap& resultsShown = replica->Frame();
+    const TRect window = Bounds(results->Left(), results->Top(), results->Width(), results->Height());
+    EXPECT_TRUE(SameOnScreen(resultsShown, Inset(window, 10), "the results window differs from the replayed one"));
+    EXPECT_EQ(results->LWPunkty->Caption(), AnsiString("1"));
+    delete results;
     CloseResultsAndQuit();
 }
