@@ -73,8 +73,8 @@ int CSchemat9::WordFlagCode(std::int32_t flags) {
     static const struct {
         std::int32_t bit;
         int code;
-    } codes[] = {{kSz, 13},   {kZhRz, 14},  {kCz, 15},    {kDzh, 16},   {kS, 9},     {kZ, 10},
-                 {kC, 11},    {kDz, 12},    {kSoftS, 1},  {kSoftZ, 2},  {kSoftC, 3}, {kSoftDz, 4}};
+    } codes[] = {{kSz, 13}, {kZhRz, 14}, {kCz, 15},   {kDzh, 16},  {kS, 9},     {kZ, 10},
+                 {kC, 11},  {kDz, 12},   {kSoftS, 1}, {kSoftZ, 2}, {kSoftC, 3}, {kSoftDz, 4}};
     for (const auto& c : codes)
         if (flags & c.bit)
             return c.code;
@@ -123,10 +123,10 @@ void CSchemat9::MakeItems() {
     const int w = DrawWord();
     const CSlowo& word = wordTable[w];
 
-    wordCard = new CKarta(picture->screenRect.left + DesignLength(16),
-                          picture->screenRect.top + DesignLength(16), screenCanvas,
-                          backgroundCanvas, sceneCanvas, word, kCardDir, form, false, true,
-                          AddDirtyRect, 0);
+    wordCard =
+        new CKarta(picture->screenRect.left + DesignLength(16),
+                   picture->screenRect.top + DesignLength(16), screenCanvas, backgroundCanvas,
+                   sceneCanvas, word, kCardDir, form, false, true, AddDirtyRect, 0);
     // The card answers like the picture it lies on.
     wordCard->OnClick = [this](TObject*) { SayInstruction(); };
     wordCard->OnDblClick = [this](TObject* sender) { Restart(sender); };
@@ -149,8 +149,8 @@ void CSchemat9::MakeItems() {
             choices.push_back(new CLitCyf(left, top, screenCanvas, backgroundCanvas, sceneCanvas,
                                           name, w, true, 0, form, AddDirtyRect));
             gapIndex = k;
-            CLitCyf* gap = new CLitCyf(left, top, screenCanvas, backgroundCanvas, sceneCanvas,
-                                       name, w, true, 0, form, AddDirtyRect);
+            CLitCyf* gap = new CLitCyf(left, top, screenCanvas, backgroundCanvas, sceneCanvas, name,
+                                       w, true, 0, form, AddDirtyRect);
             letters.push_back(gap);
             gap->SetVisible(false);
         } else {
@@ -289,9 +289,9 @@ bool CSchemat9::Choose(int index, bool) {
         return false;
     CLitCyf* chosen = choices[0];
     // The copy first: when its picture is missing nothing has changed yet.
-    auto* red = new CLitCyf(chosen->Left(), chosen->Top(), screenCanvas, backgroundCanvas,
-                            sceneCanvas, chosen->name + "_red", chosen->value, true, 0, form,
-                            AddDirtyRect);
+    auto* red =
+        new CLitCyf(chosen->Left(), chosen->Top(), screenCanvas, backgroundCanvas, sceneCanvas,
+                    chosen->name + "_red", chosen->value, true, 0, form, AddDirtyRect);
     placedChoice = chosen;
     choices[0] = red;
     // The chosen tile stays where it was, no longer drawn, tested or scanned; the glide fades

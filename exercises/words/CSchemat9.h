@@ -74,8 +74,8 @@ public:
     // FigureStart's draws before it settles for a point just inside the play area.
     static constexpr int kFigureStartTries = 100000;
 
-    DynamicArray<CLitCyf*> letters; // the word's sounds in order; the gap tile stays hidden
-    DynamicArray<CLitCyf*> choices; // choice 0 the right one
+    DynamicArray<CLitCyf*> letters;  // the word's sounds in order; the gap tile stays hidden
+    DynamicArray<CLitCyf*> choices;  // choice 0 the right one
     DynamicArray<Pozycja> positions; // the choices' start places
     // After a right answer the chosen tile, hidden, while its red copy (choices[0]) stands in
     // the gap; null otherwise.

@@ -50,10 +50,14 @@ enum class Series { Always, SoftOrHushing, NotSoftOnly, NeitherSoftNorHushingOnl
 
 bool Allows(Series series, int gloski) {
     switch (series) {
-    case Series::Always: return true;
-    case Series::SoftOrHushing: return gloski == 1 || gloski == 4 || gloski == 5;
-    case Series::NotSoftOnly: return gloski != 1;
-    case Series::NeitherSoftNorHushingOnly: return gloski != 1 && gloski != 4;
+    case Series::Always:
+        return true;
+    case Series::SoftOrHushing:
+        return gloski == 1 || gloski == 4 || gloski == 5;
+    case Series::NotSoftOnly:
+        return gloski != 1;
+    case Series::NeitherSoftNorHushingOnly:
+        return gloski != 1 && gloski != 4;
     }
     return false;
 }
@@ -134,7 +138,8 @@ protected:
     void ExpectMadeAs(CSuperSchemat* made, int level, int gloski, std::set<bool>& ascendingSeen) {
         const Row* row = RowOf(level, game->lastKind);
         ASSERT_NE(row, nullptr) << "case " << game->lastKind << " is not one of level " << level;
-        EXPECT_TRUE(Allows(row->series, gloski)) << "case " << row->kind << " made for series " << gloski;
+        EXPECT_TRUE(Allows(row->series, gloski))
+            << "case " << row->kind << " made for series " << gloski;
         EXPECT_EQ(std::type_index(typeid(*made)), row->type) << "case " << row->kind;
         EXPECT_EQ(made->wybor.poziom, level) << "case " << row->kind;
         EXPECT_EQ(made->wybor.gloski, gloski);
@@ -179,13 +184,15 @@ TEST_F(ExerciseFactoryTest, EveryLevelMakesEveryCaseOfItsTableForEverySeries) {
             std::set<bool> ascendingSeen;
             const bool orderingWithFlags = level == 8;
             for (int draw = 0; draw < 400; ++draw) {
-                const bool done = made == expected && (!orderingWithFlags || ascendingSeen.size() == 2);
+                const bool done =
+                    made == expected && (!orderingWithFlags || ascendingSeen.size() == 2);
                 if (done)
                     break;
                 const int before = game->lastKind;
                 std::unique_ptr<CSuperSchemat> exercise(game->MakeExercise(false));
                 if (!exercise) {
-                    EXPECT_EQ(game->lastKind, before) << "a draw that made nothing is not remembered";
+                    EXPECT_EQ(game->lastKind, before)
+                        << "a draw that made nothing is not remembered";
                     continue;
                 }
                 made.insert(game->lastKind);

@@ -111,14 +111,16 @@ protected:
         EXPECT_NE(word.flags & SeriesMask(gloski), 0) << word.word.str();
         EXPECT_LE(word.word.Length(), 6) << word.word.str();
         EXPECT_FALSE(card->Visible()) << "the card waits for its fade";
-        EXPECT_EQ(card->boardRect.left, exercise.picture->screenRect.left + static_cast<int>(16 * s));
+        EXPECT_EQ(card->boardRect.left,
+                  exercise.picture->screenRect.left + static_cast<int>(16 * s));
         EXPECT_EQ(card->boardRect.top, exercise.picture->screenRect.top + static_cast<int>(16 * s));
 
         // One letter tile per sound, in a row at the set-up line, the marked one the hidden gap.
         const DynamicArray<AnsiString> sounds = SplitTokens(word.split);
         ASSERT_EQ(exercise.letters.size(), sounds.size()) << word.word.str();
         const int W = card->Width();
-        const int firstX = layoutRect.left + static_cast<int>(512 * s) - ((word.word.Length() - 1) / 2) * W;
+        const int firstX =
+            layoutRect.left + static_cast<int>(512 * s) - ((word.word.Length() - 1) / 2) * W;
         EXPECT_EQ(exercise.letterY, designHeight - card->Height() - static_cast<int>(10 * s));
         int gap = -1;
         for (int k = 0; k < static_cast<int>(sounds.size()); ++k) {
@@ -189,7 +191,8 @@ protected:
             EXPECT_FALSE(c.left - 2 * c.Width() - 1 < r.left && r.left < c.right + c.Width() + 1 &&
                          c.top - 2 * c.Height() - 1 < r.top && r.top < c.bottom + c.Height() + 1)
                 << "choice " << i << " near the card";
-            std::vector<const CLitCyf*> earlier(exercise.choices.begin(), exercise.choices.begin() + i);
+            std::vector<const CLitCyf*> earlier(exercise.choices.begin(),
+                                                exercise.choices.begin() + i);
             earlier.insert(earlier.end(), exercise.letters.begin(), exercise.letters.end());
             for (const CLitCyf* other : earlier) {
                 const TRect& e = other->boardRect;
@@ -264,8 +267,16 @@ TEST(MissingLetter, DistractorDrawsSkipTheWordsCodeAndRepeatsUntilTheBound) {
         {"the word's code is passed over", {{13, 2}, {10, 1}}, {1}, 10, 3},
         {"a used code is passed over", {{1, 1}, {11, 1}, {12, 1}}, {1, 11}, 12, 3},
         {"from the 1000th draw on a used code stands", {{11, 1}}, {1, 11}, 11, bound},
-        {"the word's code is passed over after that too", {{13, bound + 200}, {9, 1}}, {}, 9, bound + 201},
-        {"only the word's code: the set-up gives up", {{11, 1}, {13, 1}}, {11}, 0, CSchemat9::kCodeDrawTries},
+        {"the word's code is passed over after that too",
+         {{13, bound + 200}, {9, 1}},
+         {},
+         9,
+         bound + 201},
+        {"only the word's code: the set-up gives up",
+         {{11, 1}, {13, 1}},
+         {11},
+         0,
+         CSchemat9::kCodeDrawTries},
     };
     for (const auto& c : cases) {
         int draws = 0;
@@ -329,8 +340,8 @@ TEST_P(MissingLetterTest, EverySetUpSpellsAShortWordWithAGapAndScattersTheChoice
         for (std::int16_t poziom : {4, 8})
             for (int round = 0; round < 72; ++round) {
                 GameSrand(1000 * gloski + 100 * poziom + round);
-                SCOPED_TRACE(testing::Message() << "gloski " << gloski << " poziom " << poziom
-                                                << " round " << round);
+                SCOPED_TRACE(testing::Message()
+                             << "gloski " << gloski << " poziom " << poziom << " round " << round);
                 auto exercise = Make(gloski, poziom);
                 ExpectSetUpOf(*exercise, gloski, poziom);
                 words.insert(exercise->wordCard->word.word.str());
@@ -385,7 +396,9 @@ TEST_P(MissingLetterTest, TheRightSibilantGlidesIntoTheGapAndRestartTakesItBack)
     const int stripTop = layoutRect.top + designHeight - leftEnd.Height();
     const int stripX = layoutRect.left + exercise->stripLeft + leftEnd.Width();
     for (int k = 0; k < static_cast<int>(exercise->letters.size()); ++k) {
-        EXPECT_EQ(exercise->letters[k]->boardRect.left, stripX + k * middle.Width() + static_cast<int>(15 * s)) << k;
+        EXPECT_EQ(exercise->letters[k]->boardRect.left,
+                  stripX + k * middle.Width() + static_cast<int>(15 * s))
+            << k;
         EXPECT_EQ(exercise->letters[k]->boardRect.top, stripTop + static_cast<int>(15 * s)) << k;
     }
     CLitCyf* gap = exercise->letters[exercise->gapIndex];
@@ -423,7 +436,8 @@ TEST_P(MissingLetterTest, TheRightSibilantGlidesIntoTheGapAndRestartTakesItBack)
     EXPECT_EQ(red->frame, ramkaGreen);
     EXPECT_EQ(red->boardRect.left, exercise->gapX);
     EXPECT_EQ(red->boardRect.top, exercise->gapY);
-    EXPECT_TRUE(ShowsPicture(screen, red->boardRect, red->Picture())) << "the red letter in the gap";
+    EXPECT_TRUE(ShowsPicture(screen, red->boardRect, red->Picture()))
+        << "the red letter in the gap";
     EXPECT_EQ(MissingFrame(*red, ramkaGreen), 0) << "with its green frame";
     TBitmap redPicture;
     redPicture.Assign(red->Picture());
@@ -588,7 +602,8 @@ TEST_P(MissingLetterTest, ScanningVisitsTheCardThenTheChoicesByLeftEdge) {
     ASSERT_LE(p, 5);
     std::unique_ptr<TRect> target(exercise->ScannedRect());
     ASSERT_NE(target, nullptr);
-    EXPECT_EQ(*target, Bounds(choices[0]->Left(), choices[0]->Top(), choices[0]->Width(), choices[0]->Height()));
+    EXPECT_EQ(*target, Bounds(choices[0]->Left(), choices[0]->Top(), choices[0]->Width(),
+                              choices[0]->Height()));
     EXPECT_TRUE(exercise->ActivateScanned()) << "the right sibilant finishes the exercise";
     EXPECT_TRUE(exercise->finished);
     EXPECT_EQ(exercise->ScannedRect(), nullptr) << "the red copy is no target";
