@@ -17,26 +17,48 @@ struct Text {
     const char* text;
 };
 
-// Tile sounds by sound name ("Data/Res/Snd/LC/" + name + ".snd"). Continuant sounds are held
-// for about a second; plosives carry a short "y"; voiceless affricates are three short bursts,
-// and voiced ones, which cannot sound without a vowel, two short syllables.
-constexpr Text kTileSounds[] = {
-    // vowels, held
-    {"a", "[[a:]]"},
-    {"e", "[[E:]]"},
-    {"i", "[[i:]]"},
-    {"o", "[[O:]]"},
-    {"u", "[[u:]]"},
-    {"y", "[[y:]]"},
-    {"aa", "[[O~:]]"},
-    {"ee", "[[E~:]]"},
+// Continuant tile sounds, held for about a second: the synthesiser lengthens one phoneme only
+// a little, so each is said as a run of lengthened copies, which it joins into one sound. The
+// counts are measured: nasals and liquids are short per copy, fricatives and vowels long.
+struct Held {
+    const char* name;
+    const char* phoneme;
+    int copies;
+};
+
+constexpr Held kHeldSounds[] = {
+    // vowels
+    {"a", "a", 6},
+    {"e", "E", 6},
+    {"i", "i", 6},
+    {"o", "O", 6},
+    {"u", "u", 5},
+    {"y", "y", 6},
+    {"aa", "O~", 5},
+    {"ee", "E~", 5},
     // the hissing, hushing and soft fricatives: s, z, sz, ż, ś, ź
-    {"s", "[[s:s:s:]]"},
-    {"z", "[[z:z:z:]]"},
-    {"sz", "[[S:S:S:]]"},
-    {"zz", "[[Z:Z:Z:]]"},
-    {"ss", "[[S;:S;:S;:]]"},
-    {"zzz", "[[Z;:Z;:Z;:]]"},
+    {"s", "s", 6},
+    {"z", "z", 5},
+    {"sz", "S", 5},
+    {"zz", "Z", 6},
+    {"ss", "S;", 5},
+    {"zzz", "Z;", 5},
+    // other continuants
+    {"f", "f", 6},
+    {"h", "x", 5},
+    {"ch", "x", 5},
+    {"w", "v", 6},
+    {"l", "l", 12},
+    {"m", "m", 5},
+    {"n", "n", 21},
+    {"nn", "n^", 7},
+    {"r", "r", 11},
+};
+
+// The other tile sounds by sound name ("Data/Res/Snd/LC/" + name + ".snd"). Plosives carry a
+// short "y"; voiceless affricates are three short bursts, and voiced ones, which cannot sound
+// without a vowel, two short syllables.
+constexpr Text kTileSounds[] = {
     // the affricates: c, cz, ć, dz, dż, dź
     {"c", "[[ts_ts_ts]]"},
     {"cz", "[[tS_tS_tS]]"},
@@ -51,17 +73,8 @@ constexpr Text kTileSounds[] = {
     {"k", "[[k'y]]"},
     {"p", "[[p'y]]"},
     {"t", "[[t'y]]"},
-    {"f", "[[f:f:f:]]"},
-    {"h", "[[x:x:x:]]"},
-    {"ch", "[[x:x:x:]]"},
     {"j", "[[j:i:]]"},
-    {"l", "[[l:l:l:]]"},
     {"ll", "[[w'y]]"},
-    {"m", "[[m:m:m:]]"},
-    {"n", "[[n:n:n:]]"},
-    {"nn", "[[n^:n^:n^:]]"},
-    {"r", "[[r:r:r:]]"},
-    {"w", "[[v:v:v:]]"},
     // number words (also the sounds of the digit tiles)
     {"zero", "zero"},
     {"jeden", "jeden"},
@@ -154,6 +167,17 @@ constexpr Text kInstructions[] = {
     {"S10", "Ułóż to słowo z liter, po kolei."},
 };
 
+// Words the synthesiser would misread from their spelling, by stem, as phonemes. Each is said
+// with its practised sibilant as that sibilant: "guzik" would get a hard z for its ź, "liczby"
+// the voiced dż for its cz (the short pause stops the assimilation to the b), and the final
+// dź of "łabędź" and "łódź" would lose its voice.
+constexpr Text kWordPhonemes[] = {
+    {"guzik", "[[g'uZ;ik]]"},
+    {"liczby", "[[l'itS_by]]"},
+    {"labedz", "[[w'abEn^dz;]]"},
+    {"lodz", "[[w'udz;]]"},
+};
+
 // The word a split spells: its letters without the commas and the practised sound's mark.
 std::string Spelled(const std::string& split) {
     std::string word;
@@ -166,11 +190,12 @@ std::string Spelled(const std::string& split) {
 // Adds the speech of each of files from the texts keyed by prefix + name + ".snd"; throws when
 // a file has no text or a text matches no file.
 void AddNamed(std::map<std::string, Speech>& out, const std::vector<std::string>& files,
-              const std::string& prefix, const Text* begin, const Text* end, int rate) {
+              const std::string& prefix, const std::vector<Text>& named,
+              const std::vector<std::string>& spoken, int rate) {
     std::map<std::string, std::string> texts;
-    for (const Text* t = begin; t != end; ++t)
-        if (!texts.emplace(prefix + t->name + ".snd", t->text).second)
-            throw std::logic_error(std::string("sound text given twice: ") + t->name);
+    for (std::size_t i = 0; i < named.size(); ++i)
+        if (!texts.emplace(prefix + named[i].name + ".snd", spoken[i]).second)
+            throw std::logic_error(std::string("sound text given twice: ") + named[i].name);
     for (const std::string& file : files) {
         const auto it = texts.find(file);
         if (it == texts.end())
@@ -182,15 +207,44 @@ void AddNamed(std::map<std::string, Speech>& out, const std::vector<std::string>
         throw std::logic_error("text for a sound the game never asks for: " + texts.begin()->first);
 }
 
+void AddNamed(std::map<std::string, Speech>& out, const std::vector<std::string>& files,
+              const std::string& prefix, const Text* begin, const Text* end, int rate) {
+    const std::vector<Text> named(begin, end);
+    std::vector<std::string> spoken;
+    for (const Text& t : named)
+        spoken.push_back(t.text);
+    AddNamed(out, files, prefix, named, spoken, rate);
+}
+
 } // namespace
 
 std::map<std::string, Speech> SpeechTexts() {
     std::map<std::string, Speech> out;
-    for (const CSlowo& word : wordTable)
+    std::map<std::string, std::string> phonemes;
+    for (const Text& t : kWordPhonemes)
+        phonemes.emplace(t.name, t.text);
+    for (const CSlowo& word : wordTable) {
+        const auto it = phonemes.find(word.word.str());
         out["Data/Res/Snd/" + word.word.str() + ".snd"] =
-            Speech{Spelled(word.split.str()), kWordRate};
-    AddNamed(out, LetterSounds(), "Data/Res/Snd/LC/", std::begin(kTileSounds),
-             std::end(kTileSounds), kWordRate);
+            Speech{it != phonemes.end() ? it->second : Spelled(word.split.str()), kWordRate};
+        if (it != phonemes.end())
+            phonemes.erase(it);
+    }
+    if (!phonemes.empty())
+        throw std::logic_error("phonemes for a word not in the table: " + phonemes.begin()->first);
+
+    std::vector<Text> tiles(std::begin(kTileSounds), std::end(kTileSounds));
+    std::vector<std::string> spoken(tiles.size());
+    for (std::size_t i = 0; i < tiles.size(); ++i)
+        spoken[i] = tiles[i].text;
+    for (const Held& held : kHeldSounds) {
+        std::string run;
+        for (int n = 0; n < held.copies; ++n)
+            run += std::string(held.phoneme) + ":";
+        tiles.push_back({held.name, nullptr});
+        spoken.push_back("[[" + run + "]]");
+    }
+    AddNamed(out, LetterSounds(), "Data/Res/Snd/LC/", tiles, spoken, kWordRate);
     AddNamed(out, InstructionSounds(), "Data/Res/Snd/Pol/", std::begin(kInstructions),
              std::end(kInstructions), kPhraseRate);
     for (int n = 1; n <= 15; ++n) {
