@@ -106,8 +106,8 @@ void Synthesise(const std::string& espeak, const fs::path& gameDir, const fs::pa
         throw std::runtime_error("text would read as an option");
     const fs::path raw = scratch / (fs::path(job.file).filename().string() + "." +
                                     std::to_string(std::hash<std::string>()(job.file)) + ".wav");
-    Run({espeak, "-b", "1", "-v", kSpeechVoice, "-s", std::to_string(job.speech.wordsPerMinute), "-w",
-         raw.string(), job.speech.text});
+    Run({espeak, "-b", "1", "-v", kSpeechVoice, "-s", std::to_string(job.speech.wordsPerMinute),
+         "-w", raw.string(), job.speech.text});
     Pcm sound = ReadWave(ReadFile(raw));
     fs::remove(raw);
     if (sound.Peak() < 1000)

@@ -4,6 +4,7 @@
 #include "WordTable.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,42 +18,48 @@ struct Text {
     const char* text;
 };
 
-// Continuant tile sounds, held for about a second: the synthesiser lengthens one phoneme only
-// a little, so each is said as a run of lengthened copies, which it joins into one sound. The
-// counts are measured: nasals and liquids are short per copy, fricatives and vowels long.
+// The synthesiser's slowest rate, for held vowels.
+constexpr int kHeldVowelRate = 80;
+
+// Held tile sounds. A consonant run (fricative, nasal, liquid) lasts about a second: the
+// synthesiser lengthens one phoneme only a little, so it is said as a run of lengthened
+// copies, which it joins into one even sound; the counts are measured (nasals and liquids are
+// short per copy). Copies of a vowel would pulse like separate syllables, so a vowel is one
+// lengthened vowel at the slowest rate, about 0.7 s.
 struct Held {
     const char* name;
     const char* phoneme;
     int copies;
+    int rate;
 };
 
 constexpr Held kHeldSounds[] = {
     // vowels
-    {"a", "a", 6},
-    {"e", "E", 6},
-    {"i", "i", 6},
-    {"o", "O", 6},
-    {"u", "u", 5},
-    {"y", "y", 6},
-    {"aa", "O~", 5},
-    {"ee", "E~", 5},
+    {"a", "a", 1, kHeldVowelRate},
+    {"e", "E", 1, kHeldVowelRate},
+    {"i", "i", 1, kHeldVowelRate},
+    {"o", "O", 1, kHeldVowelRate},
+    {"u", "u", 1, kHeldVowelRate},
+    {"y", "y", 1, kHeldVowelRate},
+    {"aa", "O~", 1, kHeldVowelRate},
+    {"ee", "E~", 1, kHeldVowelRate},
     // the hissing, hushing and soft fricatives: s, z, sz, ż, ś, ź
-    {"s", "s", 6},
-    {"z", "z", 5},
-    {"sz", "S", 5},
-    {"zz", "Z", 6},
-    {"ss", "S;", 5},
-    {"zzz", "Z;", 5},
+    {"s", "s", 6, kWordRate},
+    {"z", "z", 5, kWordRate},
+    {"sz", "S", 5, kWordRate},
+    {"zz", "Z", 6, kWordRate},
+    {"ss", "S;", 5, kWordRate},
+    {"zzz", "Z;", 5, kWordRate},
     // other continuants
-    {"f", "f", 6},
-    {"h", "x", 5},
-    {"ch", "x", 5},
-    {"w", "v", 6},
-    {"l", "l", 12},
-    {"m", "m", 5},
-    {"n", "n", 21},
-    {"nn", "n^", 7},
-    {"r", "r", 11},
+    {"f", "f", 6, kWordRate},
+    {"h", "x", 5, kWordRate},
+    {"ch", "x", 5, kWordRate},
+    {"w", "v", 6, kWordRate},
+    {"l", "l", 12, kWordRate},
+    {"m", "m", 5, kWordRate},
+    {"n", "n", 21, kWordRate},
+    {"nn", "n^", 7, kWordRate},
+    {"r", "r", 11, kWordRate},
 };
 
 // The other tile sounds by sound name ("Data/Res/Snd/LC/" + name + ".snd"). Plosives carry a
@@ -187,33 +194,31 @@ std::string Spelled(const std::string& split) {
     return word;
 }
 
-// Adds the speech of each of files from the texts keyed by prefix + name + ".snd"; throws when
-// a file has no text or a text matches no file.
+// Adds the speech of each of files from the speeches keyed by prefix + name + ".snd"; throws
+// when a file has none or a speech matches no file.
 void AddNamed(std::map<std::string, Speech>& out, const std::vector<std::string>& files,
-              const std::string& prefix, const std::vector<Text>& named,
-              const std::vector<std::string>& spoken, int rate) {
-    std::map<std::string, std::string> texts;
-    for (std::size_t i = 0; i < named.size(); ++i)
-        if (!texts.emplace(prefix + named[i].name + ".snd", spoken[i]).second)
-            throw std::logic_error(std::string("sound text given twice: ") + named[i].name);
+              const std::string& prefix, const std::vector<std::pair<std::string, Speech>>& named) {
+    std::map<std::string, Speech> speeches;
+    for (const auto& [name, speech] : named)
+        if (!speeches.emplace(prefix + name + ".snd", speech).second)
+            throw std::logic_error("sound text given twice: " + name);
     for (const std::string& file : files) {
-        const auto it = texts.find(file);
-        if (it == texts.end())
+        const auto it = speeches.find(file);
+        if (it == speeches.end())
             throw std::logic_error("no text for the sound " + file);
-        out[file] = Speech{it->second, rate};
-        texts.erase(it);
+        out[file] = it->second;
+        speeches.erase(it);
     }
-    if (!texts.empty())
-        throw std::logic_error("text for a sound the game never asks for: " + texts.begin()->first);
+    if (!speeches.empty())
+        throw std::logic_error("text for a sound the game never asks for: " +
+                               speeches.begin()->first);
 }
 
-void AddNamed(std::map<std::string, Speech>& out, const std::vector<std::string>& files,
-              const std::string& prefix, const Text* begin, const Text* end, int rate) {
-    const std::vector<Text> named(begin, end);
-    std::vector<std::string> spoken;
-    for (const Text& t : named)
-        spoken.push_back(t.text);
-    AddNamed(out, files, prefix, named, spoken, rate);
+std::vector<std::pair<std::string, Speech>> Named(const Text* begin, const Text* end, int rate) {
+    std::vector<std::pair<std::string, Speech>> named;
+    for (const Text* t = begin; t != end; ++t)
+        named.emplace_back(t->name, Speech{t->text, rate});
+    return named;
 }
 
 } // namespace
@@ -233,20 +238,17 @@ std::map<std::string, Speech> SpeechTexts() {
     if (!phonemes.empty())
         throw std::logic_error("phonemes for a word not in the table: " + phonemes.begin()->first);
 
-    std::vector<Text> tiles(std::begin(kTileSounds), std::end(kTileSounds));
-    std::vector<std::string> spoken(tiles.size());
-    for (std::size_t i = 0; i < tiles.size(); ++i)
-        spoken[i] = tiles[i].text;
+    std::vector<std::pair<std::string, Speech>> tiles =
+        Named(std::begin(kTileSounds), std::end(kTileSounds), kWordRate);
     for (const Held& held : kHeldSounds) {
         std::string run;
         for (int n = 0; n < held.copies; ++n)
             run += std::string(held.phoneme) + ":";
-        tiles.push_back({held.name, nullptr});
-        spoken.push_back("[[" + run + "]]");
+        tiles.emplace_back(held.name, Speech{"[[" + run + "]]", held.rate});
     }
-    AddNamed(out, LetterSounds(), "Data/Res/Snd/LC/", tiles, spoken, kWordRate);
-    AddNamed(out, InstructionSounds(), "Data/Res/Snd/Pol/", std::begin(kInstructions),
-             std::end(kInstructions), kPhraseRate);
+    AddNamed(out, LetterSounds(), "Data/Res/Snd/LC/", tiles);
+    AddNamed(out, InstructionSounds(), "Data/Res/Snd/Pol/",
+             Named(std::begin(kInstructions), std::end(kInstructions), kPhraseRate));
     for (int n = 1; n <= 15; ++n) {
         out["Data/Res/Snd/g" + std::to_string(n) + ".snd"] = Speech{kPraise[n - 1], kPhraseRate};
         out["Data/Res/Snd/b" + std::to_string(n) + ".snd"] = Speech{kRegret[n - 1], kPhraseRate};

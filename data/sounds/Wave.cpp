@@ -86,7 +86,7 @@ void Normalise(Pcm& sound, int peak) {
 
 void TrimSilence(Pcm& sound, double lead, double trail) {
     const std::size_t window = std::max<std::size_t>(1, std::size_t(sound.sampleRate) / 100);
-    const double threshold = 0.01 * sound.Peak();
+    const double threshold = 0.02 * sound.Peak();
     const std::size_t count = sound.samples.size();
     std::size_t first = count, last = 0; // first and one past the last loud sample
     for (std::size_t at = 0; at < count; at += window) {
@@ -103,8 +103,15 @@ void TrimSilence(Pcm& sound, double lead, double trail) {
         return;
     const std::size_t begin = first - std::min(first, std::size_t(lead * sound.sampleRate));
     const std::size_t end = std::min(count, last + std::size_t(trail * sound.sampleRate));
-    sound.samples = std::vector<std::int16_t>(sound.samples.begin() + std::ptrdiff_t(begin),
-                                              sound.samples.begin() + std::ptrdiff_t(end));
+    std::vector<std::int16_t> kept(sound.samples.begin() + std::ptrdiff_t(begin),
+                                   sound.samples.begin() + std::ptrdiff_t(end));
+    const std::size_t fadeIn = first - begin, fadeOut = end - std::min(end, last);
+    for (std::size_t i = 0; i < fadeIn; ++i)
+        kept[i] = static_cast<std::int16_t>(kept[i] * double(i) / double(fadeIn));
+    for (std::size_t i = 0; i < fadeOut; ++i)
+        kept[kept.size() - 1 - i] =
+            static_cast<std::int16_t>(kept[kept.size() - 1 - i] * double(i) / double(fadeOut));
+    sound.samples = std::move(kept);
 }
 
 std::vector<std::uint8_t> WaveBytes(const Pcm& sound) {

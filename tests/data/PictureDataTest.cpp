@@ -454,7 +454,8 @@ TEST_P(PictureDataGeometry, FramesAreSolidSquareRingsAroundAWhiteHole) {
             for (int y = 0; y < frame->Height(); ++y)
                 for (int x = 0; x < frame->Width(); ++x) {
                     if (x < dx || x >= dx + iw || y < dy || y >= dy + ih) {
-                        ASSERT_NE(frame->GetPixel(x, y), clWhite) << colour << " at " << x << "," << y;
+                        ASSERT_NE(frame->GetPixel(x, y), clWhite)
+                            << colour << " at " << x << "," << y;
                     }
                 }
         }
@@ -469,7 +470,8 @@ int InkHeight(const TBitmap& picture, int fromX) {
     for (int y = 0; y < picture.Height(); ++y)
         for (int x = fromX; x < picture.Width(); ++x) {
             const TColor c = picture.GetPixel(x, y);
-            const int luma = (30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100;
+            const int luma =
+                (30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100;
             if (luma < 110) {
                 if (top < 0)
                     top = y;
@@ -485,11 +487,14 @@ int InkHeight(const TBitmap& picture, int fromX) {
 // Texts of the same glyph heights (an ascender, no descender; parentheses; capitals) drawn at
 // one size have one ink height, however long they are.
 TEST_P(PictureDataGeometry, TilesOfOneKindAndNeighbouringCaptionsShareOneTypeSize) {
-    auto tileInk = [&](const char* tile) { return InkHeight(*Load(kGameDir / Lib("MIV", tile + Sz())), 0); };
+    auto tileInk = [&](const char* tile) {
+        return InkHeight(*Load(kGameDir / Lib("MIV", tile + Sz())), 0);
+    };
     EXPECT_GT(tileInk("dwa"), 0);
     EXPECT_NEAR(tileInk("dwa"), tileInk("siedem"), 1);
     for (const std::vector<std::string>& group :
-         {std::vector<std::string>{"m", "s", "d"}, std::vector<std::string>{"pI", "pII", "pIII", "pIV"}}) {
+         {std::vector<std::string>{"m", "s", "d"},
+          std::vector<std::string>{"pI", "pII", "pIII", "pIV"}}) {
         std::vector<int> heights;
         for (const std::string& name : group) {
             const auto face = Load(kGameDir / Lib("KSEN", name + Mm() + "_A_NC_W"));

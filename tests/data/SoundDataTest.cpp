@@ -188,7 +188,7 @@ MidiInfo ExamineMidi(const std::vector<std::uint8_t>& b) {
 // and length marks removed; "_" is a pause and ";" a palatal glide.
 std::vector<std::string> SpokenPhonemes(const std::string& text) {
     const std::vector<std::string> args = {TRELVISTANO_ESPEAK_NG, "-q", "-x", "--sep= ", "-v",
-                                           kSpeechVoice, text};
+                                           kSpeechVoice,          text};
     std::vector<char*> argv;
     for (const std::string& a : args)
         argv.push_back(const_cast<char*>(a.c_str()));
@@ -229,9 +229,9 @@ std::vector<std::string> SpokenPhonemes(const std::string& text) {
 
 // The twelve sibilants as espeak-ng's Polish phonemes, by the spellings of a split's tokens.
 const std::map<std::string, std::string> kSibilantPhoneme = {
-    {"s", "s"},     {"z", "z"},    {"c", "ts"},   {"dz", "dz"},   {"sz", "S"},   {"ż", "Z"},
-    {"rz", "Z"},    {"cz", "tS"},  {"dż", "dZ"},  {"ś", "S;"},    {"si", "S;"},  {"ź", "Z;"},
-    {"zi", "Z;"},   {"ć", "ts;"},  {"ci", "ts;"}, {"dź", "dz;"},  {"dzi", "dz;"},
+    {"s", "s"},   {"z", "z"},   {"c", "ts"},   {"dz", "dz"},  {"sz", "S"},    {"ż", "Z"},
+    {"rz", "Z"},  {"cz", "tS"}, {"dż", "dZ"},  {"ś", "S;"},   {"si", "S;"},   {"ź", "Z;"},
+    {"zi", "Z;"}, {"ć", "ts;"}, {"ci", "ts;"}, {"dź", "dz;"}, {"dzi", "dz;"},
 };
 
 bool IsSibilant(const std::string& phoneme) {
@@ -247,7 +247,9 @@ std::string PlaceAndManner(const std::string& phoneme) {
     const bool soft = phoneme.back() == ';';
     const bool hushing = phoneme.find_first_of("SZ") != std::string::npos;
     const bool affricate = phoneme.size() > (soft ? 2u : 1u);
-    return std::string(soft ? "soft " : hushing ? "hushing " : "hissing ") +
+    return std::string(soft      ? "soft "
+                       : hushing ? "hushing "
+                                 : "hissing ") +
            (affricate ? "affricate" : "fricative");
 }
 
@@ -483,7 +485,8 @@ TEST(SoundPhonemes, EveryWordSaysItsPractisedSibilant) {
     for (const CSlowo& word : wordTable) {
         const std::string file = "Data/Res/Snd/" + word.word.str() + ".snd";
         const std::string& text = SpeechOf(texts, file).text;
-        EXPECT_EQ(SibilantFault(word.split.str(), text), "") << word.word.str() << " (" << text << ")";
+        EXPECT_EQ(SibilantFault(word.split.str(), text), "")
+            << word.word.str() << " (" << text << ")";
     }
 }
 
@@ -493,12 +496,12 @@ TEST(SoundPhonemes, CheckFindsSibilantsTheSpellingMisleads) {
         const char* split;
         const char* text;
     } cases[] = {
-        {"g,u,_zi,k,", "guzik"},         // a hard z for ź
-        {"l,i,_cz,b,y,", "liczby"},      // cz voiced to dż before b
-        {"ł,ó,_dź,", "łódź"},            // the final dź loses its voice
-        {"d,_rz,e,w,o,", "[[dZ'EvO]]"},  // "dżewo": the affricate, not d and ż
-        {"t,rz,y,", "czy"},              // "czy" for "trzy"
-        {"_s,o,k,", "[[S;'Ok]]"},        // another series
+        {"g,u,_zi,k,", "guzik"},        // a hard z for ź
+        {"l,i,_cz,b,y,", "liczby"},     // cz voiced to dż before b
+        {"ł,ó,_dź,", "łódź"},           // the final dź loses its voice
+        {"d,_rz,e,w,o,", "[[dZ'EvO]]"}, // "dżewo": the affricate, not d and ż
+        {"t,rz,y,", "czy"},             // "czy" for "trzy"
+        {"_s,o,k,", "[[S;'Ok]]"},       // another series
     };
     for (const auto& c : cases)
         EXPECT_NE(SibilantFault(c.split, c.text), "") << c.text;
@@ -512,11 +515,12 @@ TEST(SoundPhonemes, SibilantTilesAndNumberWordsSayTheirOwnSounds) {
         const char* sound;
         const char* phoneme;
     } tiles[] = {
-        {"s", "s"},   {"z", "z"},    {"c", "ts"},  {"dz", "dz"},   {"sz", "S"},   {"zz", "Z"},
-        {"cz", "tS"}, {"dzz", "dZ"}, {"ss", "S;"}, {"zzz", "Z;"},  {"cc", "ts;"}, {"dzzz", "dz;"},
+        {"s", "s"},   {"z", "z"},    {"c", "ts"},  {"dz", "dz"},  {"sz", "S"},   {"zz", "Z"},
+        {"cz", "tS"}, {"dzz", "dZ"}, {"ss", "S;"}, {"zzz", "Z;"}, {"cc", "ts;"}, {"dzzz", "dz;"},
     };
     for (const auto& tile : tiles) {
-        const std::string& text = SpeechOf(texts, std::string("Data/Res/Snd/LC/") + tile.sound + ".snd").text;
+        const std::string& text =
+            SpeechOf(texts, std::string("Data/Res/Snd/LC/") + tile.sound + ".snd").text;
         int said = 0;
         for (const std::string& p : SpokenPhonemes(text)) {
             if (IsSibilant(p)) {
@@ -530,12 +534,14 @@ TEST(SoundPhonemes, SibilantTilesAndNumberWordsSayTheirOwnSounds) {
         const char* sound;
         const char* split;
     } numbers[] = {
-        {"zero", "z,e,r,o,"},   {"trzy", "t,rz,y,"},     {"cztery", "cz,t,e,r,y,"},
-        {"piec", "p,i,ę,ć,"},   {"szesc", "sz,e,ś,ć,"},  {"siedem", "si,e,d,e,m,"},
-        {"osiem", "o,si,e,m,"}, {"dziewiec", "dzi,e,w,i,ę,ć,"},
+        {"zero", "z,e,r,o,"},      {"trzy", "t,rz,y,"},
+        {"cztery", "cz,t,e,r,y,"}, {"piec", "p,i,ę,ć,"},
+        {"szesc", "sz,e,ś,ć,"},    {"siedem", "si,e,d,e,m,"},
+        {"osiem", "o,si,e,m,"},    {"dziewiec", "dzi,e,w,i,ę,ć,"},
     };
     for (const auto& number : numbers) {
-        const std::string& text = SpeechOf(texts, std::string("Data/Res/Snd/LC/") + number.sound + ".snd").text;
+        const std::string& text =
+            SpeechOf(texts, std::string("Data/Res/Snd/LC/") + number.sound + ".snd").text;
         EXPECT_EQ(SibilantFault(number.split, text), "") << number.sound << " (" << text << ")";
     }
     EXPECT_NE(SpokenPhonemes(SpeechOf(texts, "Data/Res/Snd/LC/trzy.snd").text),
@@ -559,13 +565,24 @@ TEST(SoundFiles, SpeechStartsAndEndsWithLittleSilence) {
     }
 }
 
-// Vowels, fricatives, nasals and liquids are held for about a second.
-TEST(SoundFiles, ContinuantTilesLastAboutASecond) {
-    for (const char* sound : {"a",  "e",  "i",  "o",   "u", "y", "aa", "ee", "s",  "z", "sz", "zz",
-                              "ss", "zzz", "f", "h", "ch", "w", "l",  "m",  "n", "nn", "r"}) {
-        const Audible audible =
-            MeasureAudible(Bytes(kGameDir / "Data/Res/Snd/LC" / (std::string(sound) + ".snd")));
-        EXPECT_GE(audible.sound, 0.8) << sound;
-        EXPECT_LE(audible.sound, 1.4) << sound;
+// Fricatives, nasals and liquids are held for about a second, vowels for more than half of
+// one.
+TEST(SoundFiles, ContinuantTilesAreHeld) {
+    const struct {
+        std::vector<const char*> sounds;
+        double shortest, longest;
+    } groups[] = {
+        {{"s", "z", "sz", "zz", "ss", "zzz", "f", "h", "ch", "w", "l", "m", "n", "nn", "r"},
+         0.8,
+         1.4},
+        {{"a", "e", "i", "o", "u", "y", "aa", "ee"}, 0.6, 1.4},
+    };
+    for (const auto& group : groups) {
+        for (const char* sound : group.sounds) {
+            const Audible audible =
+                MeasureAudible(Bytes(kGameDir / "Data/Res/Snd/LC" / (std::string(sound) + ".snd")));
+            EXPECT_GE(audible.sound, group.shortest) << sound;
+            EXPECT_LE(audible.sound, group.longest) << sound;
+        }
     }
 }
