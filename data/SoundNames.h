@@ -11,7 +11,7 @@
 std::vector<std::string> WordSounds();
 
 // The sounds of letter, digit, number-word and sign tiles: "Data/Res/Snd/LC/" + the sound name
-// of each tile name in TileNames() (TileSoundName, widgets/TileSoundName.h) + ".snd".
+// of each tile name in TileNames() (TileSoundName, dictionary/TileSoundName.h) + ".snd".
 std::vector<std::string> LetterSounds();
 
 // Praise "Data/Res/Snd/g1.snd" .. "g15.snd" and regret "Data/Res/Snd/b1.snd" .. "b15.snd".

@@ -376,6 +376,23 @@ TileKind KindOfTile(const std::string& plain) {
     return TileKind::Letter;
 }
 
+// The tile names of one kind but letters: the ten number words, the ten digits, the five
+// signs, or the question tile.
+std::vector<std::string> TilesOfKind(TileKind kind) {
+    std::vector<std::string> names;
+    if (kind == TileKind::NumberWord)
+        for (int code = 40; code <= 49; ++code)
+            names.push_back(CodeName(code).str());
+    if (kind == TileKind::Digit)
+        for (char digit = '0'; digit <= '9'; ++digit)
+            names.push_back(std::string("d") + digit);
+    if (kind == TileKind::Sign)
+        names = {"rowny", "plus", "minus", "wiekszy", "mniejszy"};
+    if (kind == TileKind::Question)
+        names = {"niewiadoma"};
+    return names;
+}
+
 Image Tile(const std::string& name, int w, int h) {
     const float k = w / 110.0f;
     const bool red = name.size() > 4 && name.compare(name.size() - 4, 4, "_red") == 0;
@@ -403,9 +420,13 @@ Image Tile(const std::string& name, int w, int h) {
         const float baseline = h / 2.0f - (reference.top + reference.bottom) / 2;
         DrawText(image, text, size, true, w / 2.0f - (box.left + box.right) / 2, baseline, ink);
     } else {
+        // Tiles of one kind share one size, the largest at which every text of the kind fits,
+        // so that "dwa" and "dziewięć" side by side read as equals.
         const float maxSize = kind == TileKind::NumberWord ? 40 * k : 76 * k;
         const float height = kind == TileKind::NumberWord ? h * 0.45f : h - 22 * k;
-        const float size = FitTextSize(text, true, w - 16 * k, height, maxSize);
+        float size = maxSize;
+        for (const std::string& other : TilesOfKind(kind))
+            size = std::min(size, FitTextSize(TileText(other), true, w - 16 * k, height, maxSize));
         DrawTextCentred(image, text, size, true, 0, 0, w, h, ink);
     }
     return image;
@@ -418,7 +439,9 @@ Image Frame(const std::string& colour, const PictureLayout& layout, int w, int h
     const float dx = (w - item.width) / 2.0f, dy = (h - item.height) / 2.0f;
     Image image(w, h);
     image.Fill(White());
-    const Shape outer = RoundedRect(0.5f, 0.5f, w - 0.5f, h - 0.5f, dx);
+    // Square and solid to the edge: a frame glides with its item, so every pixel of its
+    // rectangle must be its own, with none of the place it leaves showing at the corners.
+    const Shape outer = RoundedRect(-1, -1, w + 1, h + 1, 0);
     Draw(image, Subtract(outer, RoundedRect(dx, dy, w - dx, h - dy, 0)), Hex(colours.at(colour)));
     return image;
 }
@@ -513,6 +536,23 @@ Image AboutPanelFace(bool enabled, bool checked, int w, int h) {
     return image;
 }
 
+// The check buttons that stand together on a form (all of one size): the amounts, the levels
+// and the sound series of the menu, scanning off and on, and the four scanning choices of the
+// options form.
+std::vector<std::string> CheckGroupOf(const std::string& name) {
+    static const std::vector<std::vector<std::string>> groups = {
+        {"m", "s", "d"},
+        {"pI", "pII", "pIII", "pIV"},
+        {"szzzczdzz", "szcdz", "sszzzccdzzz"},
+        {"wyl", "wl"},
+        {"opskwew", "opskzew", "opsk1p", "opsk2p"},
+    };
+    for (const std::vector<std::string>& group : groups)
+        if (std::find(group.begin(), group.end(), name) != group.end())
+            return group;
+    return {name};
+}
+
 Image CheckFace(const std::string& name, const std::string& state, int w, int h) {
     const bool enabled = state.rfind("_A", 0) == 0;
     const bool checked = state.size() >= 2 && state.compare(state.size() - 2, 2, "_C") == 0;
@@ -536,7 +576,10 @@ Image CheckFace(const std::string& name, const std::string& state, int w, int h)
     }
     const std::string& caption = CheckOf(name).caption;
     const float left = bx + box + 12 * k, right = w - 12 * k;
-    const float size = FitTextSize(caption, true, right - left, h * 0.5f, 30 * k);
+    // Neighbouring check buttons share one caption size, the largest at which each fits.
+    float size = 30 * k;
+    for (const std::string& other : CheckGroupOf(name))
+        size = std::min(size, FitTextSize(CheckOf(other).caption, true, right - left, h * 0.5f, 30 * k));
     const TextBox ink = MeasureText(caption, size, true);
     const float baseline = h / 2.0f - (ink.top + ink.bottom) / 2;
     const bool centred = name.rfind("p", 0) == 0 && name.find_first_not_of("pIV") == std::string::npos;

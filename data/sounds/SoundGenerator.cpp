@@ -43,8 +43,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr const char* kVoice = "pl+f2";
 constexpr int kPeak = 26000; // about -2 dB of full scale
+// The synthesiser ends every sound in about 0.4 s of silence; the game waits for a sound's
+// end, so only a short lead-in and fade-out are kept.
+constexpr double kLeadSeconds = 0.02;
+constexpr double kTrailSeconds = 0.03;
 constexpr double kMinSeconds = 0.2;
 constexpr double kMaxSeconds = 6.0;
 
@@ -103,12 +106,13 @@ void Synthesise(const std::string& espeak, const fs::path& gameDir, const fs::pa
         throw std::runtime_error("text would read as an option");
     const fs::path raw = scratch / (fs::path(job.file).filename().string() + "." +
                                     std::to_string(std::hash<std::string>()(job.file)) + ".wav");
-    Run({espeak, "-b", "1", "-v", kVoice, "-s", std::to_string(job.speech.wordsPerMinute), "-w",
-         raw.string(), job.speech.text});
+    Run({espeak, "-b", "1", "-v", kSpeechVoice, "-s", std::to_string(job.speech.wordsPerMinute),
+         "-w", raw.string(), job.speech.text});
     Pcm sound = ReadWave(ReadFile(raw));
     fs::remove(raw);
     if (sound.Peak() < 1000)
         throw std::runtime_error("the synthesiser produced silence");
+    TrimSilence(sound, kLeadSeconds, kTrailSeconds);
     if (sound.Seconds() < kMinSeconds || sound.Seconds() > kMaxSeconds)
         throw std::runtime_error("implausible length of " + std::to_string(sound.Seconds()) + " s");
     Normalise(sound, kPeak);

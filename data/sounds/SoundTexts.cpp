@@ -4,6 +4,7 @@
 #include "WordTable.h"
 
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -17,26 +18,54 @@ struct Text {
     const char* text;
 };
 
-// Tile sounds by sound name ("Data/Res/Snd/LC/" + name + ".snd"). Continuant sounds are held
-// for about a second; plosives carry a short "y"; voiceless affricates are three short bursts,
-// and voiced ones, which cannot sound without a vowel, two short syllables.
-constexpr Text kTileSounds[] = {
-    // vowels, held
-    {"a", "[[a:]]"},
-    {"e", "[[E:]]"},
-    {"i", "[[i:]]"},
-    {"o", "[[O:]]"},
-    {"u", "[[u:]]"},
-    {"y", "[[y:]]"},
-    {"aa", "[[O~:]]"},
-    {"ee", "[[E~:]]"},
+// The synthesiser's slowest rate, for held vowels.
+constexpr int kHeldVowelRate = 80;
+
+// Held tile sounds. A consonant run (fricative, nasal, liquid) lasts about a second: the
+// synthesiser lengthens one phoneme only a little, so it is said as a run of lengthened
+// copies, which it joins into one even sound; the counts are measured (nasals and liquids are
+// short per copy). Copies of a vowel would pulse like separate syllables, so a vowel is one
+// lengthened vowel at the slowest rate, about 0.7 s.
+struct Held {
+    const char* name;
+    const char* phoneme;
+    int copies;
+    int rate;
+};
+
+constexpr Held kHeldSounds[] = {
+    // vowels
+    {"a", "a", 1, kHeldVowelRate},
+    {"e", "E", 1, kHeldVowelRate},
+    {"i", "i", 1, kHeldVowelRate},
+    {"o", "O", 1, kHeldVowelRate},
+    {"u", "u", 1, kHeldVowelRate},
+    {"y", "y", 1, kHeldVowelRate},
+    {"aa", "O~", 1, kHeldVowelRate},
+    {"ee", "E~", 1, kHeldVowelRate},
     // the hissing, hushing and soft fricatives: s, z, sz, ż, ś, ź
-    {"s", "[[s:s:s:]]"},
-    {"z", "[[z:z:z:]]"},
-    {"sz", "[[S:S:S:]]"},
-    {"zz", "[[Z:Z:Z:]]"},
-    {"ss", "[[S;:S;:S;:]]"},
-    {"zzz", "[[Z;:Z;:Z;:]]"},
+    {"s", "s", 6, kWordRate},
+    {"z", "z", 5, kWordRate},
+    {"sz", "S", 5, kWordRate},
+    {"zz", "Z", 6, kWordRate},
+    {"ss", "S;", 5, kWordRate},
+    {"zzz", "Z;", 5, kWordRate},
+    // other continuants
+    {"f", "f", 6, kWordRate},
+    {"h", "x", 5, kWordRate},
+    {"ch", "x", 5, kWordRate},
+    {"w", "v", 6, kWordRate},
+    {"l", "l", 12, kWordRate},
+    {"m", "m", 5, kWordRate},
+    {"n", "n", 21, kWordRate},
+    {"nn", "n^", 7, kWordRate},
+    {"r", "r", 11, kWordRate},
+};
+
+// The other tile sounds by sound name ("Data/Res/Snd/LC/" + name + ".snd"). Plosives carry a
+// short "y"; voiceless affricates are three short bursts, and voiced ones, which cannot sound
+// without a vowel, two short syllables.
+constexpr Text kTileSounds[] = {
     // the affricates: c, cz, ć, dz, dż, dź
     {"c", "[[ts_ts_ts]]"},
     {"cz", "[[tS_tS_tS]]"},
@@ -51,17 +80,8 @@ constexpr Text kTileSounds[] = {
     {"k", "[[k'y]]"},
     {"p", "[[p'y]]"},
     {"t", "[[t'y]]"},
-    {"f", "[[f:f:f:]]"},
-    {"h", "[[x:x:x:]]"},
-    {"ch", "[[x:x:x:]]"},
     {"j", "[[j:i:]]"},
-    {"l", "[[l:l:l:]]"},
     {"ll", "[[w'y]]"},
-    {"m", "[[m:m:m:]]"},
-    {"n", "[[n:n:n:]]"},
-    {"nn", "[[n^:n^:n^:]]"},
-    {"r", "[[r:r:r:]]"},
-    {"w", "[[v:v:v:]]"},
     // number words (also the sounds of the digit tiles)
     {"zero", "zero"},
     {"jeden", "jeden"},
@@ -154,6 +174,17 @@ constexpr Text kInstructions[] = {
     {"S10", "Ułóż to słowo z liter, po kolei."},
 };
 
+// Words the synthesiser would misread from their spelling, by stem, as phonemes. Each is said
+// with its practised sibilant as that sibilant: "guzik" would get a hard z for its ź, "liczby"
+// the voiced dż for its cz (the short pause stops the assimilation to the b), and the final
+// dź of "łabędź" and "łódź" would lose its voice.
+constexpr Text kWordPhonemes[] = {
+    {"guzik", "[[g'uZ;ik]]"},
+    {"liczby", "[[l'itS_by]]"},
+    {"labedz", "[[w'abEn^dz;]]"},
+    {"lodz", "[[w'udz;]]"},
+};
+
 // The word a split spells: its letters without the commas and the practised sound's mark.
 std::string Spelled(const std::string& split) {
     std::string word;
@@ -163,36 +194,61 @@ std::string Spelled(const std::string& split) {
     return word;
 }
 
-// Adds the speech of each of files from the texts keyed by prefix + name + ".snd"; throws when
-// a file has no text or a text matches no file.
+// Adds the speech of each of files from the speeches keyed by prefix + name + ".snd"; throws
+// when a file has none or a speech matches no file.
 void AddNamed(std::map<std::string, Speech>& out, const std::vector<std::string>& files,
-              const std::string& prefix, const Text* begin, const Text* end, int rate) {
-    std::map<std::string, std::string> texts;
-    for (const Text* t = begin; t != end; ++t)
-        if (!texts.emplace(prefix + t->name + ".snd", t->text).second)
-            throw std::logic_error(std::string("sound text given twice: ") + t->name);
+              const std::string& prefix, const std::vector<std::pair<std::string, Speech>>& named) {
+    std::map<std::string, Speech> speeches;
+    for (const auto& [name, speech] : named)
+        if (!speeches.emplace(prefix + name + ".snd", speech).second)
+            throw std::logic_error("sound text given twice: " + name);
     for (const std::string& file : files) {
-        const auto it = texts.find(file);
-        if (it == texts.end())
+        const auto it = speeches.find(file);
+        if (it == speeches.end())
             throw std::logic_error("no text for the sound " + file);
-        out[file] = Speech{it->second, rate};
-        texts.erase(it);
+        out[file] = it->second;
+        speeches.erase(it);
     }
-    if (!texts.empty())
-        throw std::logic_error("text for a sound the game never asks for: " + texts.begin()->first);
+    if (!speeches.empty())
+        throw std::logic_error("text for a sound the game never asks for: " +
+                               speeches.begin()->first);
+}
+
+std::vector<std::pair<std::string, Speech>> Named(const Text* begin, const Text* end, int rate) {
+    std::vector<std::pair<std::string, Speech>> named;
+    for (const Text* t = begin; t != end; ++t)
+        named.emplace_back(t->name, Speech{t->text, rate});
+    return named;
 }
 
 } // namespace
 
 std::map<std::string, Speech> SpeechTexts() {
     std::map<std::string, Speech> out;
-    for (const CSlowo& word : wordTable)
+    std::map<std::string, std::string> phonemes;
+    for (const Text& t : kWordPhonemes)
+        phonemes.emplace(t.name, t.text);
+    for (const CSlowo& word : wordTable) {
+        const auto it = phonemes.find(word.word.str());
         out["Data/Res/Snd/" + word.word.str() + ".snd"] =
-            Speech{Spelled(word.split.str()), kWordRate};
-    AddNamed(out, LetterSounds(), "Data/Res/Snd/LC/", std::begin(kTileSounds),
-             std::end(kTileSounds), kWordRate);
-    AddNamed(out, InstructionSounds(), "Data/Res/Snd/Pol/", std::begin(kInstructions),
-             std::end(kInstructions), kPhraseRate);
+            Speech{it != phonemes.end() ? it->second : Spelled(word.split.str()), kWordRate};
+        if (it != phonemes.end())
+            phonemes.erase(it);
+    }
+    if (!phonemes.empty())
+        throw std::logic_error("phonemes for a word not in the table: " + phonemes.begin()->first);
+
+    std::vector<std::pair<std::string, Speech>> tiles =
+        Named(std::begin(kTileSounds), std::end(kTileSounds), kWordRate);
+    for (const Held& held : kHeldSounds) {
+        std::string run;
+        for (int n = 0; n < held.copies; ++n)
+            run += std::string(held.phoneme) + ":";
+        tiles.emplace_back(held.name, Speech{"[[" + run + "]]", held.rate});
+    }
+    AddNamed(out, LetterSounds(), "Data/Res/Snd/LC/", tiles);
+    AddNamed(out, InstructionSounds(), "Data/Res/Snd/Pol/",
+             Named(std::begin(kInstructions), std::end(kInstructions), kPhraseRate));
     for (int n = 1; n <= 15; ++n) {
         out["Data/Res/Snd/g" + std::to_string(n) + ".snd"] = Speech{kPraise[n - 1], kPhraseRate};
         out["Data/Res/Snd/b" + std::to_string(n) + ".snd"] = Speech{kRegret[n - 1], kPhraseRate};

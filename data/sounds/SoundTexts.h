@@ -10,10 +10,13 @@ struct Speech {
     int wordsPerMinute = 0;
 };
 
+// The synthesiser's voice for every sound.
+constexpr const char* kSpeechVoice = "pl+f2";
+
 // The speech of every sound file of SoundNames.h except the menu music, keyed by its path:
-// each word as its split spells it, each tile's sound as a speech therapist says it (a
-// sibilant long or repeated, a vowel held, a digit as its number word), praise and regret
-// phrases, and one instruction sentence per exercise.
+// each word as its split spells it (a few words the spelling would mislead as phonemes), each
+// tile's sound as a speech therapist says it (a sibilant long or repeated, a vowel held, a digit as
+// its number word), praise and regret phrases, and one instruction sentence per exercise.
 //
 // Throws std::logic_error when a listed file has no text or a text belongs to no listed file,
 // so that a new tile or exercise name cannot slip through without its sound.

@@ -1,6 +1,7 @@
 #include "Wave.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -81,6 +82,36 @@ void Normalise(Pcm& sound, int peak) {
         const long long scaled = (2LL * s * peak + (s < 0 ? -current : current)) / (2LL * current);
         s = static_cast<std::int16_t>(std::clamp(scaled, -32768LL, 32767LL));
     }
+}
+
+void TrimSilence(Pcm& sound, double lead, double trail) {
+    const std::size_t window = std::max<std::size_t>(1, std::size_t(sound.sampleRate) / 100);
+    const double threshold = 0.02 * sound.Peak();
+    const std::size_t count = sound.samples.size();
+    std::size_t first = count, last = 0; // first and one past the last loud sample
+    for (std::size_t at = 0; at < count; at += window) {
+        const std::size_t end = std::min(count, at + window);
+        double energy = 0;
+        for (std::size_t i = at; i < end; ++i)
+            energy += double(sound.samples[i]) * sound.samples[i];
+        if (std::sqrt(energy / double(end - at)) >= threshold) {
+            first = std::min(first, at);
+            last = end;
+        }
+    }
+    if (first >= last)
+        return;
+    const std::size_t begin = first - std::min(first, std::size_t(lead * sound.sampleRate));
+    const std::size_t end = std::min(count, last + std::size_t(trail * sound.sampleRate));
+    std::vector<std::int16_t> kept(sound.samples.begin() + std::ptrdiff_t(begin),
+                                   sound.samples.begin() + std::ptrdiff_t(end));
+    const std::size_t fadeIn = first - begin, fadeOut = end - std::min(end, last);
+    for (std::size_t i = 0; i < fadeIn; ++i)
+        kept[i] = static_cast<std::int16_t>(kept[i] * double(i) / double(fadeIn));
+    for (std::size_t i = 0; i < fadeOut; ++i)
+        kept[kept.size() - 1 - i] =
+            static_cast<std::int16_t>(kept[kept.size() - 1 - i] * double(i) / double(fadeOut));
+    sound.samples = std::move(kept);
 }
 
 std::vector<std::uint8_t> WaveBytes(const Pcm& sound) {

@@ -21,6 +21,12 @@ Pcm ReadWave(const std::vector<std::uint8_t>& bytes);
 // Scales the sound so that its peak becomes peak (rounding to nearest); silence stays silent.
 void Normalise(Pcm& sound, int peak);
 
+// Cuts the quiet before and after the sound down to lead and trail seconds, which fade in and
+// out. Quiet is every 10 ms window whose RMS level stays below 2 % of the peak sample (-34 dB),
+// which leaves out the synthesiser's faint breath after a final vowel; a sound without any
+// louder window is left as it is.
+void TrimSilence(Pcm& sound, double lead, double trail);
+
 // A canonical RIFF/WAVE file of the sound: a 44-byte header ("RIFF", "WAVE", a 16-byte
 // "fmt " chunk of PCM format 1, one channel, 16 bits, then "data").
 std::vector<std::uint8_t> WaveBytes(const Pcm& sound);

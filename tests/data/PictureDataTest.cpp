@@ -433,7 +433,7 @@ protected:
     int PanelLeft() const { return D(1170); }
 };
 
-TEST_P(PictureDataGeometry, FramesSurroundEveryItemWithARingAndAreWhiteElsewhere) {
+TEST_P(PictureDataGeometry, FramesAreSolidSquareRingsAroundAWhiteHole) {
     std::vector<std::pair<std::string, PictureSize>> items = {{"card", CardSize(l())}};
     for (const char* tile : {"d0", "dzzz_red", "niewiadoma", "dziewiec"})
         items.push_back({tile, {W(Lib("MIV", std::string(tile) + Sz())), H(Lib("MIV", std::string(tile) + Sz()))}});
@@ -449,10 +449,61 @@ TEST_P(PictureDataGeometry, FramesSurroundEveryItemWithARingAndAreWhiteElsewhere
             for (int y = dy; y < dy + ih; ++y)
                 for (int x = dx; x < dx + iw; ++x)
                     ASSERT_EQ(frame->GetPixel(x, y), clWhite) << colour << " at " << x << "," << y;
-            for (int d = 1; d < dx - 1; ++d) {
-                EXPECT_NE(frame->GetPixel(dx - d, frame->Height() / 2), clWhite) << colour;
-                EXPECT_NE(frame->GetPixel(frame->Width() / 2, dy + ih + d - 1), clWhite) << colour;
+            // The ring fills the rest of the rectangle, corners and edges included: a frame
+            // glides with its item, and a white pixel would carry the old place along.
+            for (int y = 0; y < frame->Height(); ++y)
+                for (int x = 0; x < frame->Width(); ++x) {
+                    if (x < dx || x >= dx + iw || y < dy || y >= dy + ih) {
+                        ASSERT_NE(frame->GetPixel(x, y), clWhite)
+                            << colour << " at " << x << "," << y;
+                    }
+                }
+        }
+    }
+}
+
+namespace {
+
+// The rows that hold dark ink (text) at or right of column fromX.
+int InkHeight(const TBitmap& picture, int fromX) {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = fromX; x < picture.Width(); ++x) {
+            const TColor c = picture.GetPixel(x, y);
+            const int luma =
+                (30 * (c & 0xFF) + 59 * ((c >> 8) & 0xFF) + 11 * ((c >> 16) & 0xFF)) / 100;
+            if (luma < 110) {
+                if (top < 0)
+                    top = y;
+                bottom = y;
+                break;
             }
+        }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+} // namespace
+
+// Texts of the same glyph heights (an ascender, no descender; parentheses; capitals) drawn at
+// one size have one ink height, however long they are.
+TEST_P(PictureDataGeometry, TilesOfOneKindAndNeighbouringCaptionsShareOneTypeSize) {
+    auto tileInk = [&](const char* tile) {
+        return InkHeight(*Load(kGameDir / Lib("MIV", tile + Sz())), 0);
+    };
+    EXPECT_GT(tileInk("dwa"), 0);
+    EXPECT_NEAR(tileInk("dwa"), tileInk("siedem"), 1);
+    for (const std::vector<std::string>& group :
+         {std::vector<std::string>{"m", "s", "d"},
+          std::vector<std::string>{"pI", "pII", "pIII", "pIV"}}) {
+        std::vector<int> heights;
+        for (const std::string& name : group) {
+            const auto face = Load(kGameDir / Lib("KSEN", name + Mm() + "_A_NC_W"));
+            // The caption stands right of the check box, which takes the left 0.8 of the height.
+            heights.push_back(InkHeight(*face, face->Height() * 4 / 5));
+        }
+        for (std::size_t i = 0; i < group.size(); ++i) {
+            EXPECT_GT(heights[i], 0) << group[i];
+            EXPECT_NEAR(heights[i], heights[0], 1) << group[i] << " against " << group[0];
         }
     }
 }

@@ -1,10 +1,17 @@
 #include "SoundNames.h"
+#include "SoundTexts.h"
 #include "TileSoundName.h"
 #include "WordTable.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -12,9 +19,12 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
+
+extern char** environ;
 
 namespace {
 
@@ -172,6 +182,158 @@ MidiInfo ExamineMidi(const std::vector<std::uint8_t>& b) {
     return info;
 }
 
+// ---- phonemes as the synthesiser says them ----
+
+// The phonemes espeak-ng speaks for text with the game's voice, one string each, stress marks
+// and length marks removed; "_" is a pause and ";" a palatal glide.
+std::vector<std::string> SpokenPhonemes(const std::string& text) {
+    const std::vector<std::string> args = {TRELVISTANO_ESPEAK_NG, "-q", "-x", "--sep= ", "-v",
+                                           kSpeechVoice,          text};
+    std::vector<char*> argv;
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    int out[2];
+    if (pipe(out) != 0)
+        throw std::runtime_error("pipe failed");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    pid_t pid = 0;
+    const int error = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string printed;
+    char buffer[4096];
+    for (ssize_t n; (n = read(out[0], buffer, sizeof buffer)) > 0;)
+        printed.append(buffer, std::size_t(n));
+    close(out[0]);
+    if (error != 0)
+        throw std::runtime_error("cannot start espeak-ng");
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        throw std::runtime_error("espeak-ng failed on " + text);
+    std::vector<std::string> phonemes;
+    std::istringstream words(printed);
+    for (std::string p; words >> p;) {
+        p.erase(0, p.find_first_not_of("',%="));
+        while (!p.empty() && (p.back() == ':' || p.back() == '-'))
+            p.pop_back();
+        if (!p.empty())
+            phonemes.push_back(p);
+    }
+    return phonemes;
+}
+
+// The twelve sibilants as espeak-ng's Polish phonemes, by the spellings of a split's tokens.
+const std::map<std::string, std::string> kSibilantPhoneme = {
+    {"s", "s"},   {"z", "z"},   {"c", "ts"},   {"dz", "dz"},  {"sz", "S"},    {"ż", "Z"},
+    {"rz", "Z"},  {"cz", "tS"}, {"dż", "dZ"},  {"ś", "S;"},   {"si", "S;"},   {"ź", "Z;"},
+    {"zi", "Z;"}, {"ć", "ts;"}, {"ci", "ts;"}, {"dź", "dz;"}, {"dzi", "dz;"},
+};
+
+bool IsSibilant(const std::string& phoneme) {
+    for (const auto& [spelling, p] : kSibilantPhoneme)
+        if (p == phoneme)
+            return true;
+    return false;
+}
+
+// Place and manner of a sibilant phoneme ("soft fricative"), which a neighbour's voice may
+// not change; voicing may assimilate, except in the practised sound.
+std::string PlaceAndManner(const std::string& phoneme) {
+    const bool soft = phoneme.back() == ';';
+    const bool hushing = phoneme.find_first_of("SZ") != std::string::npos;
+    const bool affricate = phoneme.size() > (soft ? 2u : 1u);
+    return std::string(soft      ? "soft "
+                       : hushing ? "hushing "
+                                 : "hissing ") +
+           (affricate ? "affricate" : "fricative");
+}
+
+// What is wrong with how text speaks the sibilants of split ("" when nothing is): it must say
+// one sibilant phoneme for each sibilant token, in order, each of the token's place and
+// manner, and the "_"-marked token exactly as its own phoneme. A hissing letter before the
+// token "i" is the soft sound it spells there ("c,i,a," is "cia").
+std::string SibilantFault(const std::string& split, const std::string& text) {
+    std::vector<std::string> tokens;
+    for (const AnsiString& token : SplitTokens(AnsiString(split.c_str())))
+        tokens.push_back(token.str());
+    std::vector<std::string> expected;
+    std::size_t marked = std::string::npos;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        const bool isMarked = tokens[i].starts_with("_");
+        std::string letters = isMarked ? tokens[i].substr(1) : tokens[i];
+        if (!kSibilantPhoneme.count(letters))
+            continue;
+        if (i + 1 < tokens.size() && tokens[i + 1] == "i" && kSibilantPhoneme.count(letters + "i"))
+            letters += "i";
+        if (isMarked)
+            marked = expected.size();
+        expected.push_back(kSibilantPhoneme.at(letters));
+    }
+    std::vector<std::string> spoken;
+    std::string all;
+    for (const std::string& p : SpokenPhonemes(text)) {
+        all += p + " ";
+        if (IsSibilant(p))
+            spoken.push_back(p);
+    }
+    if (spoken.size() != expected.size())
+        return std::to_string(expected.size()) + " sibilants spelled, " +
+               std::to_string(spoken.size()) + " spoken: " + all;
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        if (i == marked && spoken[i] != expected[i])
+            return "practised " + expected[i] + " spoken as " + spoken[i] + ": " + all;
+        if (PlaceAndManner(spoken[i]) != PlaceAndManner(expected[i]))
+            return expected[i] + " spoken as " + spoken[i] + ": " + all;
+    }
+    return "";
+}
+
+const Speech& SpeechOf(const std::map<std::string, Speech>& texts, const std::string& file) {
+    const auto it = texts.find(file);
+    if (it == texts.end())
+        throw std::out_of_range("no speech for " + file);
+    return it->second;
+}
+
+// ---- levels of the generated speech ----
+
+// Where a sound is audible: 10 ms windows whose RMS level reaches 1 % of the peak sample
+// (-40 dB); quieter windows are silence.
+struct Audible {
+    double lead = 0;  // seconds of quiet before the first audible window
+    double sound = 0; // seconds from the first audible window to the end of the last
+    double trail = 0; // seconds of quiet after the last
+};
+
+Audible MeasureAudible(const std::vector<std::uint8_t>& b) {
+    std::uint32_t rate = Le32(b, 24);
+    const std::size_t count = (b.size() - 44) / 2;
+    auto sample = [&](std::size_t i) { return double(std::int16_t(Le16(b, 44 + 2 * i))); };
+    double peak = 0;
+    for (std::size_t i = 0; i < count; ++i)
+        peak = std::max(peak, std::abs(sample(i)));
+    const std::size_t window = rate / 100;
+    std::size_t first = count, last = 0;
+    for (std::size_t at = 0; at < count; at += window) {
+        const std::size_t end = std::min(count, at + window);
+        double energy = 0;
+        for (std::size_t i = at; i < end; ++i)
+            energy += sample(i) * sample(i);
+        if (std::sqrt(energy / double(end - at)) >= 0.01 * peak) {
+            first = std::min(first, at);
+            last = end;
+        }
+    }
+    if (first >= last)
+        return {};
+    return {double(first) / rate, double(last - first) / rate, double(count - last) / rate};
+}
+
 } // namespace
 
 // ---- the mapping from tile and letter names to sound names ----
@@ -313,4 +475,114 @@ TEST(SoundMenuMusic, IsStandardMidiFileWithReleasedNotes) {
         EXPECT_EQ(midi.tracks, 1);
     }
     EXPECT_GT(midi.notes, 20);
+}
+
+// ---- what the speech says ----
+
+// Every word says its practised sibilant as that sibilant, where its split puts it.
+TEST(SoundPhonemes, EveryWordSaysItsPractisedSibilant) {
+    const std::map<std::string, Speech> texts = SpeechTexts();
+    for (const CSlowo& word : wordTable) {
+        const std::string file = "Data/Res/Snd/" + word.word.str() + ".snd";
+        const std::string& text = SpeechOf(texts, file).text;
+        EXPECT_EQ(SibilantFault(word.split.str(), text), "")
+            << word.word.str() << " (" << text << ")";
+    }
+}
+
+// The check itself: spelled as written, these words are said with another sibilant.
+TEST(SoundPhonemes, CheckFindsSibilantsTheSpellingMisleads) {
+    const struct {
+        const char* split;
+        const char* text;
+    } cases[] = {
+        {"g,u,_zi,k,", "guzik"},        // a hard z for ź
+        {"l,i,_cz,b,y,", "liczby"},     // cz voiced to dż before b
+        {"ł,ó,_dź,", "łódź"},           // the final dź loses its voice
+        {"d,_rz,e,w,o,", "[[dZ'EvO]]"}, // "dżewo": the affricate, not d and ż
+        {"t,rz,y,", "czy"},             // "czy" for "trzy"
+        {"_s,o,k,", "[[S;'Ok]]"},       // another series
+    };
+    for (const auto& c : cases)
+        EXPECT_NE(SibilantFault(c.split, c.text), "") << c.text;
+}
+
+// Each sibilant tile sounds as its own phoneme and as nothing else; the number words keep
+// their sibilants, so that "trzy" is not said as "czy".
+TEST(SoundPhonemes, SibilantTilesAndNumberWordsSayTheirOwnSounds) {
+    const std::map<std::string, Speech> texts = SpeechTexts();
+    const struct {
+        const char* sound;
+        const char* phoneme;
+    } tiles[] = {
+        {"s", "s"},   {"z", "z"},    {"c", "ts"},  {"dz", "dz"},  {"sz", "S"},   {"zz", "Z"},
+        {"cz", "tS"}, {"dzz", "dZ"}, {"ss", "S;"}, {"zzz", "Z;"}, {"cc", "ts;"}, {"dzzz", "dz;"},
+    };
+    for (const auto& tile : tiles) {
+        const std::string& text =
+            SpeechOf(texts, std::string("Data/Res/Snd/LC/") + tile.sound + ".snd").text;
+        int said = 0;
+        for (const std::string& p : SpokenPhonemes(text)) {
+            if (IsSibilant(p)) {
+                EXPECT_EQ(p, tile.phoneme) << tile.sound << " (" << text << ")";
+                ++said;
+            }
+        }
+        EXPECT_GT(said, 0) << tile.sound << " (" << text << ")";
+    }
+    const struct {
+        const char* sound;
+        const char* split;
+    } numbers[] = {
+        {"zero", "z,e,r,o,"},      {"trzy", "t,rz,y,"},
+        {"cztery", "cz,t,e,r,y,"}, {"piec", "p,i,ę,ć,"},
+        {"szesc", "sz,e,ś,ć,"},    {"siedem", "si,e,d,e,m,"},
+        {"osiem", "o,si,e,m,"},    {"dziewiec", "dzi,e,w,i,ę,ć,"},
+    };
+    for (const auto& number : numbers) {
+        const std::string& text =
+            SpeechOf(texts, std::string("Data/Res/Snd/LC/") + number.sound + ".snd").text;
+        EXPECT_EQ(SibilantFault(number.split, text), "") << number.sound << " (" << text << ")";
+    }
+    EXPECT_NE(SpokenPhonemes(SpeechOf(texts, "Data/Res/Snd/LC/trzy.snd").text),
+              SpokenPhonemes("czy"));
+}
+
+// ---- how long the speech lasts ----
+
+// The game waits for each sound to end, so a sound ends when its speech does.
+TEST(SoundFiles, SpeechStartsAndEndsWithLittleSilence) {
+    const std::vector<std::string> music = MenuMusic();
+    for (const std::string& name : AllSoundFiles()) {
+        if (Listed(music, name))
+            continue;
+        const std::vector<std::uint8_t> bytes = Bytes(kGameDir / name);
+        ASSERT_TRUE(bytes.size() > 44 && TagAt(bytes, 36, "data")) << name << " is not canonical";
+        const Audible audible = MeasureAudible(bytes);
+        EXPECT_GT(audible.sound, 0.1) << name;
+        EXPECT_LE(audible.lead, 0.05) << name;
+        EXPECT_LE(audible.trail, 0.05) << name;
+    }
+}
+
+// Fricatives, nasals and liquids are held for about a second, vowels for more than half of
+// one.
+TEST(SoundFiles, ContinuantTilesAreHeld) {
+    const struct {
+        std::vector<const char*> sounds;
+        double shortest, longest;
+    } groups[] = {
+        {{"s", "z", "sz", "zz", "ss", "zzz", "f", "h", "ch", "w", "l", "m", "n", "nn", "r"},
+         0.8,
+         1.4},
+        {{"a", "e", "i", "o", "u", "y", "aa", "ee"}, 0.6, 1.4},
+    };
+    for (const auto& group : groups) {
+        for (const char* sound : group.sounds) {
+            const Audible audible =
+                MeasureAudible(Bytes(kGameDir / "Data/Res/Snd/LC" / (std::string(sound) + ".snd")));
+            EXPECT_GE(audible.sound, group.shortest) << sound;
+            EXPECT_LE(audible.sound, group.longest) << sound;
+        }
+    }
 }
