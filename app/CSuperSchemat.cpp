@@ -158,7 +158,7 @@ void CSuperSchemat::MakeInstructionPicture(const AnsiString& name, bool withScan
 
 void CSuperSchemat::SetUpGuarded(bool retryPlacement, const std::function<void()>& setUp,
                                  const std::function<void()>& discard) {
-    for (;;) {
+    for (int attempt = 1;; ++attempt) {
         try {
             setUp();
             return;
@@ -167,7 +167,9 @@ void CSuperSchemat::SetUpGuarded(bool retryPlacement, const std::function<void()
                 discard();
             delete picture;
             picture = nullptr;
-            if (!retryPlacement || error.code != 3)
+            // Data that leave no room for the items fail every attempt: after the bound the
+            // code 3 goes on to the factory.
+            if (!retryPlacement || error.code != 3 || attempt >= kSetUpAttempts)
                 throw;
         }
     }

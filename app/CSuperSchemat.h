@@ -167,6 +167,9 @@ public:
     // ClearOf every rectangle, with the vehicle's size (0 × 0 without a vehicle).
     bool ClearOfAll(double x, double y, const std::vector<TRect>& earlier, double factor) const;
 
+    // A set-up whose random placement gives up runs again up to this many times in all.
+    static constexpr int kSetUpAttempts = 200;
+
     // ---- Every exercise's data -------------------------------------------------------------
     TRect playArea{};
     TRect savedVehicleRect{};
@@ -200,8 +203,8 @@ protected:
     // instruction. withScanFrame loads the orange frame for classes that scan it.
     void MakeInstructionPicture(const AnsiString& name, bool withScanFrame);
     // Runs the class's set-up. On a CBlad, discard deletes what the attempt made and the
-    // picture goes too; code 3 runs the set-up again when retryPlacement, every other CBlad
-    // passes on.
+    // picture goes too; code 3 runs the set-up again when retryPlacement, up to kSetUpAttempts
+    // attempts in all, after which it passes on like every other CBlad.
     void SetUpGuarded(bool retryPlacement, const std::function<void()>& setUp,
                       const std::function<void()>& discard);
 
