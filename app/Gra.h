@@ -44,13 +44,17 @@ public:
     // Exercise factory: one draw of a case number of the level (the level below for the
     // first exercise of a game) other than the last two made; the exercise of that case, or
     // null when the case is not allowed for the sound series, its class is not available, or
-    // its constructor failed (the CBlad is reported, once per repetition).
+    // its constructor failed. A failing constructor's CBlad, or code 1 for any other
+    // exception, is reported (outside MakeExerciseRepeated); the level is always restored.
     CSuperSchemat* MakeExercise(bool firstOfGame);
-    // MakeExercise repeated until it yields one. After kMaxDraws empty draws it throws the
-    // last CBlad a constructor raised (CBlad 1 when none did), so that a level that can never
-    // yield an exercise ends in a report instead of a hang.
+    // MakeExercise repeated until it yields one. A constructor failure on the way is shown
+    // once, when the exercise is made. After kMaxFailedConstructions constructions that
+    // failed, or kMaxEmptyDraws draws of cases that make nothing (they cost nothing and count
+    // only there), it throws the last failure (CBlad 1 when none), for the caller to report:
+    // a level that can never yield an exercise ends in one report instead of a hang.
     CSuperSchemat* MakeExerciseRepeated(bool firstOfGame);
-    static constexpr int kMaxDraws = 1000;
+    static constexpr int kMaxFailedConstructions = 20;
+    static constexpr int kMaxEmptyDraws = 1000;
 
     // Navigation and timers.
     void A_DalejExecute(TObject* sender);
@@ -75,6 +79,9 @@ public:
     void FillCourseTables();
 
 protected:
+    // The factory's construction of case c of the level with the form's arguments; null where
+    // the class of the case is not part of the build.
+    virtual CSuperSchemat* ConstructExercise(int level, int c);
     // After an exercise is shown, while scanning is on: one switch starts the scan timer, two
     // switches put the scan back to its start.
     void SetUpScan();
@@ -169,6 +176,9 @@ public:
     CWynik* wynik = nullptr;
     // The last constructor failure of the running repetition of MakeExercise.
     std::unique_ptr<CBlad> lastDrawError;
+    // Whether the last draw's constructor failed, and whether MakeExerciseRepeated is running.
+    bool lastDrawFailed = false;
+    bool repeating = false;
     DynamicArray<CGrupa> groups;
     PoziomGrupaPara pairTable;
 };
