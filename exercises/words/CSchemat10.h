@@ -39,6 +39,8 @@ public:
     TRect* ScannedRect() override;
     void Start(DirtyRectProc callback) override;
     void Leave() override;
+    // A blue frame on the tile made for the expected letter, even when an equal letter has
+    // taken its turn and it stands in the row.
     void Help() override;
     HitTestResult HitTest(int dx, int dy) override;
     NearResult HitTestHere() override;
@@ -78,8 +80,5 @@ private:
     int DrawWord() const;
     void MakeItems();
     void DeleteItems();
-    // The tile that a hint points at: the expected letter's own tile while it is choosable,
-    // else another choosable tile showing the same letter; null when none.
-    CLitCyf* HintTile() const;
     bool ValidScanPosition() const;
 };
