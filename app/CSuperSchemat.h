@@ -169,6 +169,8 @@ public:
 
     // A set-up whose random placement gives up runs again up to this many times in all.
     static constexpr int kSetUpAttempts = 200;
+    // A random FigureStart's draws before it settles for a point just inside the play area.
+    static constexpr int kFigureStartTries = 100000;
 
     // ---- Every exercise's data -------------------------------------------------------------
     TRect playArea{};

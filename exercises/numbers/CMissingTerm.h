@@ -33,8 +33,6 @@ public:
 
     static constexpr int kTileCount = 15;
     static constexpr int kFirstNumberTile = 5;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     std::int32_t hiddenTermSelector = 0; // the level code of the settings
     std::int32_t firstColumnLeft = 0;

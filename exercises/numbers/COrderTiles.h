@@ -23,8 +23,6 @@ class CLitCyf;
 class COrderTiles : public CSuperSchemat {
 public:
     static constexpr int kTileCount = 6;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     ~COrderTiles() override;
 

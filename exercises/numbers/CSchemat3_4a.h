@@ -43,8 +43,6 @@ public:
     // tile before it. CBlad 3 at the placement's try limit.
     virtual TPoint RandomFreePosition(int index) const;
 
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
     static constexpr int kTileCount = 9;
     static constexpr int kRightTiles = 4;
 

@@ -63,8 +63,6 @@ public:
 
     // Random word draws before the table is searched in order.
     static constexpr int kWordDrawTries = 100000;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     std::int32_t rowX = 0; // left edge of the row's next free place
     // During the set-up the lowest a tile may start (the layout's bottom less the card's height
