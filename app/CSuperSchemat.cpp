@@ -14,6 +14,7 @@
 #include "Layout.h"
 #include "Random.h"
 #include "Sound.h"
+#include "TileSoundName.h"
 #include "TBitmap.h"
 #include "TCanvas.h"
 #include "TJPEGImage.h"
@@ -473,13 +474,11 @@ void CSuperSchemat::PlayAreaRect() {
 AnsiString CSuperSchemat::CodeName(int code) {
     static const char* const sounds[17] = {"ss", "zzz", "cc", "dzzz", "si", "zi", "ci",  "dzi", "s",
                                            "z",  "c",   "dz", "sz",   "zz", "cz", "dzz", "rz"};
-    static const char* const numberWords[10] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                                "piec", "szesc", "siedem", "osiem", "dziewiec"};
     static const char* const signs[4] = {"rowny", "plus", "minus", "niewiadoma"};
     if (code >= 1 && code <= 17)
         return sounds[code - 1];
     if (code >= 40 && code <= 49)
-        return numberWords[code - 40];
+        return NumberWord(code - 40);
     if (code >= 50 && code <= 59)
         return "d" + IntToStr(code - 50);
     if (code >= -4 && code <= -1)

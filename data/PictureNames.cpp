@@ -1,6 +1,7 @@
 #include "PictureNames.h"
 
 #include "SoundNames.h"
+#include "TileSoundName.h"
 #include "WordTable.h"
 
 #include <cmath>
@@ -16,8 +17,6 @@ const std::vector<PictureLayout> kLayouts = {
 
 constexpr const char* kSibilantNames[] = {"ss", "zzz", "cc", "dzzz", "si", "zi", "ci", "dzi", "s",
                                           "z",  "c",   "dz", "sz",   "zz", "cz", "dzz", "rz"};
-constexpr const char* kNumberWords[] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                        "piec", "szesc", "siedem", "osiem", "dziewiec"};
 constexpr const char* kSignNames[] = {"rowny", "plus", "minus", "niewiadoma"};
 
 // Tile names whose picture shows something else than the name spelled out.
@@ -254,7 +253,7 @@ AnsiString CodeName(int code) {
     if (code >= 1 && code <= 17)
         return kSibilantNames[code - 1];
     if (code >= 40 && code <= 49)
-        return kNumberWords[code - 40];
+        return NumberWord(code - 40);
     if (code >= 50 && code <= 59)
         return "d" + std::to_string(code - 50);
     if (code >= -4 && code <= -1)

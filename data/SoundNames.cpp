@@ -15,9 +15,8 @@ const std::string kSoundDir = "Data/Res/Snd/";
 constexpr const char* kSibilantNames[] = {"ss", "zzz", "cc", "dzzz", "si", "zi", "ci",  "dzi", "s",
                                           "z",  "c",   "dz", "sz",   "zz", "cz", "dzz", "rz"};
 
-// Number words 0 to 9, the digit pictures 0 to 9, and the signs of the number exercises.
-constexpr const char* kNumberNames[] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                        "piec", "szesc", "siedem", "osiem", "dziewiec"};
+// The digit pictures 0 to 9 and the signs of the number exercises (the number words are
+// NumberWord's).
 constexpr const char* kDigitNames[] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9"};
 constexpr const char* kSignNames[] = {"rowny",   "plus",     "minus",
                                       "wiekszy", "mniejszy", "niewiadoma"};
@@ -47,9 +46,10 @@ std::vector<std::string> TileNames() {
         names.insert(name);
         names.insert(std::string(name) + "_red");
     }
-    for (const auto* list : {&kNumberNames, &kDigitNames})
-        for (const char* name : *list)
-            names.insert(name);
+    for (int n = 0; n <= 9; ++n)
+        names.insert(NumberWord(n).str());
+    for (const char* name : kDigitNames)
+        names.insert(name);
     for (const char* name : kSignNames)
         names.insert(name);
     for (const char* name : kOrderingLetters)

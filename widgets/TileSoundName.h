@@ -4,6 +4,10 @@
 
 // Names of letter and digit tiles and of the sounds they speak.
 
+// The number word of 0..9 as tiles name it, without diacritics: "zero", "jeden", "dwa", "trzy",
+// "cztery", "piec", "szesc", "siedem", "osiem", "dziewiec"; empty for any other number.
+AnsiString NumberWord(int number);
+
 // The sound a tile named tileName speaks, as a name in "Data\Res\Snd\LC\" (without ".snd").
 // A name that contains "_red" anywhere (the red picture of a letter) first loses its last four
 // characters; the result is then translated by an exact, case-sensitive table: digit pictures

@@ -1,6 +1,7 @@
 #include "CSchemat3.h"
 
 #include "CLitCyf.h"
+#include "TileSoundName.h"
 
 CSchemat3::CSchemat3(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
                      CWybor wybor, TfmGry* form)
@@ -9,11 +10,9 @@ CSchemat3::CSchemat3(TCanvas* screen, TCanvas* background, TCanvas* scene, CLude
 }
 
 AnsiString CSchemat3::TilePictureName(int value) {
-    static const char* const numberWords[10] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                                "piec", "szesc", "siedem", "osiem", "dziewiec"};
     static const char* const signs[4] = {"rowny", "plus", "minus", "niewiadoma"};
     if (value >= 0 && value <= 9)
-        return numberWords[value];
+        return NumberWord(value);
     if (value >= -4 && value <= -1)
         return signs[-value - 1];
     return AnsiString();
