@@ -472,18 +472,7 @@ void CSuperSchemat::PlayAreaRect() {
 }
 
 AnsiString CSuperSchemat::CodeName(int code) {
-    static const char* const sounds[17] = {"ss", "zzz", "cc", "dzzz", "si", "zi", "ci",  "dzi", "s",
-                                           "z",  "c",   "dz", "sz",   "zz", "cz", "dzz", "rz"};
-    static const char* const signs[4] = {"rowny", "plus", "minus", "niewiadoma"};
-    if (code >= 1 && code <= 17)
-        return sounds[code - 1];
-    if (code >= 40 && code <= 49)
-        return NumberWord(code - 40);
-    if (code >= 50 && code <= 59)
-        return "d" + IntToStr(code - 50);
-    if (code >= -4 && code <= -1)
-        return signs[-code - 1];
-    return AnsiString();
+    return ::CodeName(code);
 }
 
 int CSuperSchemat::SibilantCodeOfSplit(const AnsiString& split) {

@@ -117,7 +117,7 @@ public:
     // playArea from the layout: design (45, 45) to (1125, 795), truncated.
     void PlayAreaRect();
     // Picture name of a sound code 1..17 ("ss", "zzz", ..., "rz"), of a number word 40..49,
-    // a digit 50..59, or a sign -1..-4; empty for any other code.
+    // a digit 50..59, or a sign -1..-4; empty for any other code (the tiles' CodeName).
     static AnsiString CodeName(int code);
     // Code 1..17 of the first marked sibilant found in the split, longer spellings first
     // ("_sz" before "_s"); -1 when none.

@@ -38,6 +38,22 @@ AnsiString NumberWord(int number) {
     return kNumberWords[number];
 }
 
+AnsiString CodeName(int code) {
+    static const char* const sibilants[17] = {"ss", "zzz", "cc", "dzzz", "si", "zi",
+                                              "ci", "dzi", "s",  "z",    "c",  "dz",
+                                              "sz", "zz",  "cz", "dzz",  "rz"};
+    static const char* const signs[4] = {"rowny", "plus", "minus", "niewiadoma"};
+    if (code >= 1 && code <= 17)
+        return sibilants[code - 1];
+    if (code >= 40 && code <= 49)
+        return NumberWord(code - 40);
+    if (code >= 50 && code <= 59)
+        return "d" + IntToStr(code - 50);
+    if (code >= -4 && code <= -1)
+        return signs[-code - 1];
+    return AnsiString();
+}
+
 AnsiString TileSoundName(const AnsiString& tileName) {
     AnsiString name = tileName;
     if (name.Pos("_red") > 0)
