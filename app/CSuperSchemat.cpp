@@ -324,21 +324,9 @@ bool CSuperSchemat::StepScan(const std::vector<CBoardItem*>& items) {
             scanScratch.push_back(i);
         AppendScratchByLeftEdge(items);
     }
-    const int size = static_cast<int>(scanOrder.size());
-    auto activeAt = [&](int position) { return items[scanOrder[position]]->active; };
-    const int previous = scanPos;
-    int next = (scanPos + 1) % size;
-    while (next != 0 && !activeAt(next))
-        next = (next + 1) % size;
-    RemoveHighlight(items, previous);
-    scanPos = next;
-    Highlight(items, scanPos);
-    if (scanPos == 0)
-        return false;
-    for (int later = scanPos + 1; later < size; ++later)
-        if (activeAt(later))
-            return false;
-    return true;
+    return AdvanceScan([&](int position) { return items[scanOrder[position]]->active; },
+                       [&](int position) { RemoveHighlight(items, position); },
+                       [&](int position) { Highlight(items, position); });
 }
 
 void CSuperSchemat::AppendScratchByLeft(const std::function<int(int entry)>& leftOf) {
@@ -359,17 +347,24 @@ void CSuperSchemat::AppendScratchByLeft(const std::function<int(int entry)>& lef
 bool CSuperSchemat::StepModelScan(const std::function<bool(int entry)>& isActive,
                                   const std::function<void(int entry)>& unframe,
                                   const std::function<void(int entry)>& highlight) {
+    return AdvanceScan([&](int position) { return isActive(scanOrder[position]); },
+                       [&](int position) { unframe(scanOrder[position]); },
+                       [&](int position) { highlight(scanOrder[position]); });
+}
+
+bool CSuperSchemat::AdvanceScan(const std::function<bool(int position)>& activeAt,
+                                const std::function<void(int position)>& leave,
+                                const std::function<void(int position)>& enter) {
     const int size = static_cast<int>(scanOrder.size());
     if (size == 0)
         return false;
-    auto activeAt = [&](int position) { return isActive(scanOrder[position]); };
     int next = (scanPos + 1) % size;
     while (next != 0 && !activeAt(next))
         next = (next + 1) % size;
     if (scanPos >= 0 && scanPos < size && (scanPos == 0 || activeAt(scanPos)))
-        unframe(scanOrder[scanPos]);
+        leave(scanPos);
     scanPos = next;
-    highlight(scanOrder[scanPos]);
+    enter(scanPos);
     if (scanPos == 0)
         return false;
     for (int later = scanPos + 1; later < size; ++later)

@@ -276,6 +276,13 @@ private:
     // the whole screen reported.
     void ComposeScreen(TBitmap* backgroundBitmap, TBitmap* screenBitmap, TBitmap* sceneBitmap,
                        bool enable);
+    // The core of both scan steppers: scanPos moves on to the next position whose entry is
+    // active, wrapping to position 0, which always counts; the position left is given to leave
+    // when it is 0 or still active, the new one to enter. True when no later position of the
+    // order is active (never at position 0 or with an empty order).
+    bool AdvanceScan(const std::function<bool(int position)>& activeAt,
+                     const std::function<void(int position)>& leave,
+                     const std::function<void(int position)>& enter);
     void RemoveHighlight(const std::vector<CBoardItem*>& items, int position);
     void Highlight(const std::vector<CBoardItem*>& items, int position);
 };
