@@ -36,7 +36,7 @@
 #include <cstdlib>
 #include <mutex>
 
-TfmGry::TfmGry(TComponent* owner) : TForm(owner) {
+TfmGry::TfmGry(TComponent* owner) : TFullScreenForm(owner) {
     // The components and settings of the form itself.
     BorderStyle = bsNone;
     SetWindowState(wsMaximized);
@@ -83,10 +83,9 @@ TfmGry::TfmGry(TComponent* owner) : TForm(owner) {
 void TfmGry::Build() {
     pacer = new CSynchLoop(10);
     SetCaption("Trelvistano Zr.K");
-    savedWindowProc = WindowProc;
-    WindowProc = [this](TMessage& message) { FormWindowProc(message); };
+    HookWindowProc();
 
-    try {
+    BuildOrFree([this] {
         auto buffer = [](TBitmap*& bitmap, TCanvas*& canvas) {
             bitmap = new TBitmap();
             bitmap->SetPixelFormat(pf24bit);
@@ -109,10 +108,7 @@ void TfmGry::Build() {
         SetWsteczEnabled(false);
         pow = new CPow(screenCanvas, sceneCanvas, vehicle, this, AddDirtyRect);
         wynik = new CWynik(screenBitmap, sceneBitmap, &exercises, AddDirtyRect);
-    } catch (...) {
-        FreeBuiltParts();
-        throw CBlad(1, kBrakZasobow);
-    }
+    }, [this] { FreeBuiltParts(); }, BuildFailure::AsCodeOne);
 
     FillCourseTables();
     keyLock = new TCriticalSection();
@@ -183,8 +179,7 @@ TfmGry::~TfmGry() {
     delete fmWynik;
     fmWynik = nullptr;
     // 2. The window procedure put back.
-    if (savedWindowProc)
-        WindowProc = savedWindowProc;
+    UnhookWindowProc();
     // 3. The exercise places, then the widgets and buffers they drew into.
     current = nullptr;
     FreeBuiltParts();
@@ -230,10 +225,8 @@ void TfmGry::FormPaint(TObject*) {
 }
 
 void TfmGry::FormWindowProc(TMessage& message) {
-    if (message.Msg == WM_ERASEBKGND)
-        return;
-    savedWindowProc(message);
-    if (message.Result != 0 && message.Result != 2)
+    TFullScreenForm::FormWindowProc(message);
+    if (message.Msg == WM_ERASEBKGND || (message.Result != 0 && message.Result != 2))
         return;
     switch (message.Msg) {
     case WM_PAINT:

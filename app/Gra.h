@@ -9,7 +9,7 @@
 #include "TBitmap.h"
 #include "TCanvas.h"
 #include "TCriticalSection.h"
-#include "TForm.h"
+#include "TFullScreenForm.h"
 #include "TTimer.h"
 
 #include <cstdint>
@@ -27,7 +27,7 @@ class CWynik;
 // buttons, the vehicle, the enlargement overlay, the score, the course tables, the key thread
 // and the exercise places of one game. Changed areas reach the window only through
 // AddDirtyRect's queue, which FormPaint drains.
-class TfmGry : public TForm {
+class TfmGry : public TFullScreenForm {
 public:
     explicit TfmGry(TComponent* owner);
     ~TfmGry() override;
@@ -75,7 +75,7 @@ public:
     void RedrawPanel();
     // Swallows background erasing; after the inherited processing, runs the paint and the
     // switches for messages no widget claimed (result 0 or 2).
-    void FormWindowProc(TMessage& message);
+    void FormWindowProc(TMessage& message) override;
     void FillCourseTables();
 
 protected:
@@ -157,7 +157,6 @@ public:
     CButton* wsteczButton = nullptr;
     CButton* stopButton = nullptr;
     CButton* pomocButton = nullptr;
-    TWndMethod savedWindowProc;
     TBitmap* backgroundBitmap = nullptr;
     TCanvas* backgroundCanvas = nullptr;
     TBitmap* screenBitmap = nullptr;
