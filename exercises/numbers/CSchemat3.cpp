@@ -3,13 +3,11 @@
 #include "CLitCyf.h"
 #include "TileSoundName.h"
 
-CSchemat3::CSchemat3(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
-                     CWybor wybor, TfmGry* form)
-    : CMissingTerm(screen, background, scene, vehicle, wybor, form, "S3", 0) {
-    SetUp();
-}
+CSchemat3Hooks::CSchemat3Hooks(TwinKey key, TCanvas* screen, TCanvas* background, TCanvas* scene,
+                               CLudek* vehicle, CWybor wybor, TfmGry* form)
+    : CMissingTerm(key, screen, background, scene, vehicle, wybor, form, "S3", 0) {}
 
-AnsiString CSchemat3::TilePictureName(int value) {
+AnsiString CSchemat3Hooks::TilePictureName(int value) {
     static const char* const signs[4] = {"rowny", "plus", "minus", "niewiadoma"};
     if (value >= 0 && value <= 9)
         return NumberWord(value);
@@ -18,14 +16,14 @@ AnsiString CSchemat3::TilePictureName(int value) {
     return AnsiString();
 }
 
-AnsiString CSchemat3::TilePicture(int value) const {
+AnsiString CSchemat3Hooks::TilePicture(int value) const {
     return TilePictureName(value);
 }
 
-int CSchemat3::CoveredTile(int) const {
+int CSchemat3Hooks::CoveredTile(int) const {
     return 4;
 }
 
-void CSchemat3::RetireQuestionTile() {
+void CSchemat3Hooks::RetireQuestionTile() {
     questionTile->SetEnabled(false);
 }
