@@ -4,6 +4,7 @@
 #include "Exception.h"
 
 #include <cstdint>
+#include <exception>
 
 // The program's own error: a code and the Polish text the user sees. The inherited message is
 // always "Blad" and never shown.
@@ -24,3 +25,10 @@ inline const char* const kPowtorzoneLosowanie = "Powtórzone losowanie obiektów
 inline const char* const kZaMaloSlow = "Za malo slow do losowania";                          // 9
 inline const char* const kBrakBitmapy = "Brak Bitmapy w dll";                                // 100
 inline const char* const kScanInitError = "Inicialization error in SCan Function sch.17";    // 101, 102
+
+// A caught failure as the error to report: a CBlad as it is, any other exception as code 1.
+inline CBlad AsBlad(const std::exception& failure) {
+    if (const auto* error = dynamic_cast<const CBlad*>(&failure))
+        return *error;
+    return CBlad(1, kBrakZasobow);
+}

@@ -44,7 +44,8 @@ void CGra::StartGame() {
         SetUpScan();
         RedrawPanel();
         Timer->SetEnabled(true);
-    } catch (const CBlad& error) {
+    } catch (const std::exception& failure) {
+        const CBlad error = AsBlad(failure);
         HaltGame();
         if (!exercises.empty()) {
             delete exercises[0];

@@ -14,6 +14,7 @@
 #include "Layout.h"
 #include "Random.h"
 #include "Sound.h"
+#include "TileSoundName.h"
 #include "TBitmap.h"
 #include "TCanvas.h"
 #include "TJPEGImage.h"
@@ -158,7 +159,7 @@ void CSuperSchemat::MakeInstructionPicture(const AnsiString& name, bool withScan
 
 void CSuperSchemat::SetUpGuarded(bool retryPlacement, const std::function<void()>& setUp,
                                  const std::function<void()>& discard) {
-    for (;;) {
+    for (int attempt = 1;; ++attempt) {
         try {
             setUp();
             return;
@@ -167,7 +168,9 @@ void CSuperSchemat::SetUpGuarded(bool retryPlacement, const std::function<void()
                 discard();
             delete picture;
             picture = nullptr;
-            if (!retryPlacement || error.code != 3)
+            // Data that leave no room for the items fail every attempt: after the bound the
+            // code 3 goes on to the factory.
+            if (!retryPlacement || error.code != 3 || attempt >= kSetUpAttempts)
                 throw;
         }
     }
@@ -321,21 +324,9 @@ bool CSuperSchemat::StepScan(const std::vector<CBoardItem*>& items) {
             scanScratch.push_back(i);
         AppendScratchByLeftEdge(items);
     }
-    const int size = static_cast<int>(scanOrder.size());
-    auto activeAt = [&](int position) { return items[scanOrder[position]]->active; };
-    const int previous = scanPos;
-    int next = (scanPos + 1) % size;
-    while (next != 0 && !activeAt(next))
-        next = (next + 1) % size;
-    RemoveHighlight(items, previous);
-    scanPos = next;
-    Highlight(items, scanPos);
-    if (scanPos == 0)
-        return false;
-    for (int later = scanPos + 1; later < size; ++later)
-        if (activeAt(later))
-            return false;
-    return true;
+    return AdvanceScan([&](int position) { return items[scanOrder[position]]->active; },
+                       [&](int position) { RemoveHighlight(items, position); },
+                       [&](int position) { Highlight(items, position); });
 }
 
 void CSuperSchemat::AppendScratchByLeft(const std::function<int(int entry)>& leftOf) {
@@ -356,17 +347,24 @@ void CSuperSchemat::AppendScratchByLeft(const std::function<int(int entry)>& lef
 bool CSuperSchemat::StepModelScan(const std::function<bool(int entry)>& isActive,
                                   const std::function<void(int entry)>& unframe,
                                   const std::function<void(int entry)>& highlight) {
+    return AdvanceScan([&](int position) { return isActive(scanOrder[position]); },
+                       [&](int position) { unframe(scanOrder[position]); },
+                       [&](int position) { highlight(scanOrder[position]); });
+}
+
+bool CSuperSchemat::AdvanceScan(const std::function<bool(int position)>& activeAt,
+                                const std::function<void(int position)>& leave,
+                                const std::function<void(int position)>& enter) {
     const int size = static_cast<int>(scanOrder.size());
     if (size == 0)
         return false;
-    auto activeAt = [&](int position) { return isActive(scanOrder[position]); };
     int next = (scanPos + 1) % size;
     while (next != 0 && !activeAt(next))
         next = (next + 1) % size;
     if (scanPos >= 0 && scanPos < size && (scanPos == 0 || activeAt(scanPos)))
-        unframe(scanOrder[scanPos]);
+        leave(scanPos);
     scanPos = next;
-    highlight(scanOrder[scanPos]);
+    enter(scanPos);
     if (scanPos == 0)
         return false;
     for (int later = scanPos + 1; later < size; ++later)
@@ -469,20 +467,7 @@ void CSuperSchemat::PlayAreaRect() {
 }
 
 AnsiString CSuperSchemat::CodeName(int code) {
-    static const char* const sounds[17] = {"ss", "zzz", "cc", "dzzz", "si", "zi", "ci",  "dzi", "s",
-                                           "z",  "c",   "dz", "sz",   "zz", "cz", "dzz", "rz"};
-    static const char* const numberWords[10] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                                "piec", "szesc", "siedem", "osiem", "dziewiec"};
-    static const char* const signs[4] = {"rowny", "plus", "minus", "niewiadoma"};
-    if (code >= 1 && code <= 17)
-        return sounds[code - 1];
-    if (code >= 40 && code <= 49)
-        return numberWords[code - 40];
-    if (code >= 50 && code <= 59)
-        return "d" + IntToStr(code - 50);
-    if (code >= -4 && code <= -1)
-        return signs[-code - 1];
-    return AnsiString();
+    return ::CodeName(code);
 }
 
 int CSuperSchemat::SibilantCodeOfSplit(const AnsiString& split) {

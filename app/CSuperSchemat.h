@@ -117,7 +117,7 @@ public:
     // playArea from the layout: design (45, 45) to (1125, 795), truncated.
     void PlayAreaRect();
     // Picture name of a sound code 1..17 ("ss", "zzz", ..., "rz"), of a number word 40..49,
-    // a digit 50..59, or a sign -1..-4; empty for any other code.
+    // a digit 50..59, or a sign -1..-4; empty for any other code (the tiles' CodeName).
     static AnsiString CodeName(int code);
     // Code 1..17 of the first marked sibilant found in the split, longer spellings first
     // ("_sz" before "_s"); -1 when none.
@@ -167,6 +167,11 @@ public:
     // ClearOf every rectangle, with the vehicle's size (0 × 0 without a vehicle).
     bool ClearOfAll(double x, double y, const std::vector<TRect>& earlier, double factor) const;
 
+    // A set-up whose random placement gives up runs again up to this many times in all.
+    static constexpr int kSetUpAttempts = 200;
+    // A random FigureStart's draws before it settles for a point just inside the play area.
+    static constexpr int kFigureStartTries = 100000;
+
     // ---- Every exercise's data -------------------------------------------------------------
     TRect playArea{};
     TRect savedVehicleRect{};
@@ -200,8 +205,8 @@ protected:
     // instruction. withScanFrame loads the orange frame for classes that scan it.
     void MakeInstructionPicture(const AnsiString& name, bool withScanFrame);
     // Runs the class's set-up. On a CBlad, discard deletes what the attempt made and the
-    // picture goes too; code 3 runs the set-up again when retryPlacement, every other CBlad
-    // passes on.
+    // picture goes too; code 3 runs the set-up again when retryPlacement, up to kSetUpAttempts
+    // attempts in all, after which it passes on like every other CBlad.
     void SetUpGuarded(bool retryPlacement, const std::function<void()>& setUp,
                       const std::function<void()>& discard);
 
@@ -271,6 +276,13 @@ private:
     // the whole screen reported.
     void ComposeScreen(TBitmap* backgroundBitmap, TBitmap* screenBitmap, TBitmap* sceneBitmap,
                        bool enable);
+    // The core of both scan steppers: scanPos moves on to the next position whose entry is
+    // active, wrapping to position 0, which always counts; the position left is given to leave
+    // when it is 0 or still active, the new one to enter. True when no later position of the
+    // order is active (never at position 0 or with an empty order).
+    bool AdvanceScan(const std::function<bool(int position)>& activeAt,
+                     const std::function<void(int position)>& leave,
+                     const std::function<void(int position)>& enter);
     void RemoveHighlight(const std::vector<CBoardItem*>& items, int position);
     void Highlight(const std::vector<CBoardItem*>& items, int position);
 };

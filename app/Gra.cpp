@@ -37,7 +37,7 @@
 #include <cstdlib>
 #include <mutex>
 
-TfmGry::TfmGry(TComponent* owner) : TForm(owner) {
+TfmGry::TfmGry(TComponent* owner) : TFullScreenForm(owner) {
     // The components and settings of the form itself.
     BorderStyle = bsNone;
     SetWindowState(wsMaximized);
@@ -84,10 +84,9 @@ TfmGry::TfmGry(TComponent* owner) : TForm(owner) {
 void TfmGry::Build() {
     pacer = new CSynchLoop(10);
     SetCaption("Trelvistano Zr.K");
-    savedWindowProc = WindowProc;
-    WindowProc = [this](TMessage& message) { FormWindowProc(message); };
+    HookWindowProc();
 
-    try {
+    BuildOrFree([this] {
         auto buffer = [](TBitmap*& bitmap, TCanvas*& canvas) {
             bitmap = new TBitmap();
             bitmap->SetPixelFormat(pf24bit);
@@ -110,10 +109,7 @@ void TfmGry::Build() {
         SetWsteczEnabled(false);
         pow = new CPow(screenCanvas, sceneCanvas, vehicle, this, AddDirtyRect);
         wynik = new CWynik(screenBitmap, sceneBitmap, &exercises, AddDirtyRect);
-    } catch (...) {
-        FreeBuiltParts();
-        throw CBlad(1, kBrakZasobow);
-    }
+    }, [this] { FreeBuiltParts(); }, BuildFailure::AsCodeOne);
 
     FillCourseTables();
     keyLock = new TCriticalSection();
@@ -184,8 +180,7 @@ TfmGry::~TfmGry() {
     delete fmWynik;
     fmWynik = nullptr;
     // 2. The window procedure put back.
-    if (savedWindowProc)
-        WindowProc = savedWindowProc;
+    UnhookWindowProc();
     // 3. The exercise places, then the widgets and buffers they drew into.
     current = nullptr;
     FreeBuiltParts();
@@ -231,10 +226,8 @@ void TfmGry::FormPaint(TObject*) {
 }
 
 void TfmGry::FormWindowProc(TMessage& message) {
-    if (message.Msg == WM_ERASEBKGND)
-        return;
-    savedWindowProc(message);
-    if (message.Result != 0 && message.Result != 2)
+    TFullScreenForm::FormWindowProc(message);
+    if (message.Msg == WM_ERASEBKGND || (message.Result != 0 && message.Result != 2))
         return;
     switch (message.Msg) {
     case WM_PAINT:
@@ -339,57 +332,80 @@ CSuperSchemat* ConstructCase(int level, int c, TfmGry& form) {
 
 } // namespace
 
+CSuperSchemat* TfmGry::ConstructExercise(int level, int c) {
+    return ConstructCase(level, c, *this);
+}
+
 CSuperSchemat* TfmGry::MakeExercise(bool firstOfGame) {
+    lastDrawFailed = false;
     const std::int16_t fullLevel = wybor.poziom;
-    int modulus = 0;
-    const bool halved = firstOfGame && fullLevel != 1;
-    if (halved)
+    // The level goes back to the full one on every way out, a failure's included.
+    struct LevelRestore {
+        CWybor& settings;
+        std::int16_t level;
+        ~LevelRestore() { settings.poziom = level; }
+    } restore{wybor, fullLevel};
+    if (firstOfGame && fullLevel != 1)
         wybor.poziom = static_cast<std::int16_t>(fullLevel / 2);
+    int modulus = 0;
     switch (wybor.poziom) {
     case 1:
     case 2: modulus = 7; break;
     case 4: modulus = 8; break;
     case 8: modulus = 10; break;
-    default: break;
+    default: return nullptr;
     }
+    int c = 0;
+    do
+        c = GameRand() % modulus;
+    while (c == 0 || c == lastKind || c == previousKind);
+    if (!CaseAllowed(wybor.poziom, c, wybor.gloski))
+        return nullptr;
     CSuperSchemat* made = nullptr;
-    if (modulus != 0) {
-        int c = 0;
-        do
-            c = GameRand() % modulus;
-        while (c == 0 || c == lastKind || c == previousKind);
-        try {
-            if (CaseAllowed(wybor.poziom, c, wybor.gloski))
-                made = ConstructCase(wybor.poziom, c, *this);
-        } catch (const CBlad& error) {
-            made = nullptr;
-            wybor.poziom = fullLevel;
-            // Within one repetition a failure is shown once; the same failure on every draw
-            // would otherwise ask the child to close a message per draw.
-            if (!lastDrawError)
-                ReportError(error);
+    try {
+        made = ConstructExercise(wybor.poziom, c);
+    } catch (const std::exception& failure) {
+        // Any other failure of a constructor (a range error of a draw, say) is a code 1.
+        const CBlad error = AsBlad(failure);
+        lastDrawFailed = true;
+        if (repeating)
             lastDrawError = std::make_unique<CBlad>(error);
-        }
-        if (made) {
-            previousKind = lastKind;
-            lastKind = c;
-        }
+        else
+            ReportError(error);
+        return nullptr;
     }
-    wybor.poziom = fullLevel;
+    if (made) {
+        previousKind = lastKind;
+        lastKind = c;
+    }
     return made;
 }
 
 CSuperSchemat* TfmGry::MakeExerciseRepeated(bool firstOfGame) {
     lastDrawError.reset();
-    for (int i = 0; i < kMaxDraws; ++i)
-        if (CSuperSchemat* made = MakeExercise(firstOfGame)) {
-            lastDrawError.reset();
-            return made;
+    CSuperSchemat* made = nullptr;
+    {
+        struct Repetition {
+            bool& running;
+            ~Repetition() { running = false; }
+        } repetition{repeating};
+        repeating = true;
+        int emptyDraws = 0, failedConstructions = 0;
+        while (!made && emptyDraws < kMaxEmptyDraws &&
+               failedConstructions < kMaxFailedConstructions) {
+            made = MakeExercise(firstOfGame);
+            if (!made)
+                ++(lastDrawFailed ? failedConstructions : emptyDraws);
         }
-    // The bound: the last failure a constructor raised, if there was one.
-    const CBlad error = lastDrawError ? *lastDrawError : CBlad(1, kBrakZasobow);
-    lastDrawError.reset();
-    throw error;
+    }
+    const std::unique_ptr<CBlad> failure = std::move(lastDrawError);
+    if (made) {
+        // A failure on the way is shown once, whatever came after it.
+        if (failure)
+            ReportError(*failure);
+        return made;
+    }
+    throw failure ? *failure : CBlad(1, kBrakZasobow);
 }
 
 // ---- Navigation ----------------------------------------------------------------------------
@@ -473,7 +489,8 @@ void TfmGry::A_DalejExecute(TObject*) {
         SetWsteczEnabled(true);
         RedrawPanel();
         SetUpScan();
-    } catch (const CBlad& error) {
+    } catch (const std::exception& failure) {
+        const CBlad error = AsBlad(failure);
         HaltGame();
         CSuperSchemat*& place = exercises[static_cast<std::size_t>(currentIndex)];
         delete place;
@@ -507,9 +524,9 @@ void TfmGry::A_WsteczExecute(TObject*) {
         RedrawPanel();
         current->stat.StartTiming(true);
         SetUpScan();
-    } catch (const CBlad& error) {
+    } catch (const std::exception& failure) {
         HaltGame();
-        CloseAfterError(error);
+        CloseAfterError(AsBlad(failure));
     }
 }
 
@@ -574,8 +591,8 @@ void TfmGry::A_StopExecute(TObject*) {
         if (!fmWynik)
             fmWynik = new TfmWynik(this);
         fmWynik->ShowModal();
-    } catch (const CBlad& error) {
-        ReportError(error);
+    } catch (const std::exception& failure) {
+        ReportError(AsBlad(failure));
     }
     if (fmMain)
         fmMain->ReturnToMenu();

@@ -9,7 +9,7 @@
 #include "TBitmap.h"
 #include "TCanvas.h"
 #include "TCriticalSection.h"
-#include "TForm.h"
+#include "TFullScreenForm.h"
 #include "TTimer.h"
 
 #include <cstdint>
@@ -27,7 +27,7 @@ class CWynik;
 // buttons, the vehicle, the enlargement overlay, the score, the course tables, the key thread
 // and the exercise places of one game. Changed areas reach the window only through
 // AddDirtyRect's queue, which FormPaint drains.
-class TfmGry : public TForm {
+class TfmGry : public TFullScreenForm {
 public:
     explicit TfmGry(TComponent* owner);
     ~TfmGry() override;
@@ -44,13 +44,17 @@ public:
     // Exercise factory: one draw of a case number of the level (the level below for the
     // first exercise of a game) other than the last two made; the exercise of that case, or
     // null when the case is not allowed for the sound series, its class is not available, or
-    // its constructor failed (the CBlad is reported, once per repetition).
+    // its constructor failed. A failing constructor's CBlad, or code 1 for any other
+    // exception, is reported (outside MakeExerciseRepeated); the level is always restored.
     CSuperSchemat* MakeExercise(bool firstOfGame);
-    // MakeExercise repeated until it yields one. After kMaxDraws empty draws it throws the
-    // last CBlad a constructor raised (CBlad 1 when none did), so that a level that can never
-    // yield an exercise ends in a report instead of a hang.
+    // MakeExercise repeated until it yields one. A constructor failure on the way is shown
+    // once, when the exercise is made. After kMaxFailedConstructions constructions that
+    // failed, or kMaxEmptyDraws draws of cases that make nothing (they cost nothing and count
+    // only there), it throws the last failure (CBlad 1 when none), for the caller to report:
+    // a level that can never yield an exercise ends in one report instead of a hang.
     CSuperSchemat* MakeExerciseRepeated(bool firstOfGame);
-    static constexpr int kMaxDraws = 1000;
+    static constexpr int kMaxFailedConstructions = 20;
+    static constexpr int kMaxEmptyDraws = 1000;
 
     // Navigation and timers.
     void A_DalejExecute(TObject* sender);
@@ -71,10 +75,13 @@ public:
     void RedrawPanel();
     // Swallows background erasing; after the inherited processing, runs the paint and the
     // switches for messages no widget claimed (result 0 or 2).
-    void FormWindowProc(TMessage& message);
+    void FormWindowProc(TMessage& message) override;
     void FillCourseTables();
 
 protected:
+    // The factory's construction of case c of the level with the form's arguments; null where
+    // the class of the case is not part of the build.
+    virtual CSuperSchemat* ConstructExercise(int level, int c);
     // After an exercise is shown, while scanning is on: one switch starts the scan timer, two
     // switches put the scan back to its start.
     void SetUpScan();
@@ -150,7 +157,6 @@ public:
     CButton* wsteczButton = nullptr;
     CButton* stopButton = nullptr;
     CButton* pomocButton = nullptr;
-    TWndMethod savedWindowProc;
     TBitmap* backgroundBitmap = nullptr;
     TCanvas* backgroundCanvas = nullptr;
     TBitmap* screenBitmap = nullptr;
@@ -169,6 +175,9 @@ public:
     CWynik* wynik = nullptr;
     // The last constructor failure of the running repetition of MakeExercise.
     std::unique_ptr<CBlad> lastDrawError;
+    // Whether the last draw's constructor failed, and whether MakeExerciseRepeated is running.
+    bool lastDrawFailed = false;
+    bool repeating = false;
     DynamicArray<CGrupa> groups;
     PoziomGrupaPara pairTable;
 };

@@ -9,6 +9,7 @@
 #include "Messages.h"
 #include "TTimer.h"
 
+#include <cmath>
 #include <cstdint>
 #include <memory>
 
@@ -20,9 +21,12 @@ constexpr std::uint8_t kButtonsInCycle = 8;
 
 // The pause after each pose step of a turn during a drive.
 constexpr int kDriveTurnPauseMs = 90;
-// A drive ends at the latest after this many steps (a target no whole step can reach, such
-// as one of zero width at an odd distance, would otherwise keep the main thread forever).
-constexpr int kMaxDriveSteps = 4096;
+
+// The steps a drive may take: half the screen's diagonal, so that a drive that cannot arrive
+// still ends within seconds (a step is 2 pixels along each axis that moves).
+int MaxDriveSteps() {
+    return static_cast<int>(std::hypot(screenRect.Width(), screenRect.Height()) / 2);
+}
 
 bool StrictlyInside(int x, int y, const TRect& r) {
     return x > r.left && x < r.right && y > r.top && y < r.bottom;
@@ -153,17 +157,24 @@ void TfmGry::SelectScanned() {
         const int wd = (r.right - r.left) / 10;
         const int hd = (r.bottom - r.top) / 100;
         const TRect inner = Rect(r.left + wd, r.top + hd, r.right - wd, r.bottom - hd);
-        for (int pass = 0; pass < kMaxDriveSteps; ++pass) {
+        // The hot spot has arrived within one step of the target: a whole step cannot land on
+        // a target thinner than a step (one of zero width at an odd distance), and would turn
+        // the vehicle round on every step from one side to the other.
+        const int reach = vehicleStep > 1 ? vehicleStep - 1 : 0;
+        const TRect reachable =
+            Rect(r.left - reach, r.top - reach, r.right + reach, r.bottom + reach);
+        const int maxSteps = MaxDriveSteps();
+        for (int pass = 0; pass < maxSteps; ++pass) {
             const TPoint a = vehicle->HotSpot();
             const TRect v = vehicle->rect;
             const bool arrived = StrictlyInside(v.left, v.top, inner) ||
                                  StrictlyInside(v.right, v.top, inner) ||
                                  StrictlyInside(v.right, v.bottom, inner) ||
                                  StrictlyInside(v.left, v.bottom, inner) ||
-                                 InsideWithBorders(a, r);
+                                 InsideWithBorders(a, reachable);
             if (arrived)
                 break;
-            const DriveStep step = StepTowards(a, r);
+            const DriveStep step = StepTowards(a, reachable);
             vehicle->TurnTo(step.pose, kDriveTurnPauseMs);
             vehicle->MoveBy(step.dx * vehicleStep, step.dy * vehicleStep);
             Repaint();

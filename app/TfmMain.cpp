@@ -40,7 +40,7 @@ static unsigned RandomSeed() {
     return static_cast<unsigned>(std::time(nullptr));
 }
 
-TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
+TfmMain::TfmMain(TComponent* owner) : TFullScreenForm(owner) {
     BorderStyle = bsNone;
     SetWindowState(wsMaximized);
     ActionList1 = new TActionList(this);
@@ -71,15 +71,14 @@ TfmMain::TfmMain(TComponent* owner) : TForm(owner) {
 
     fmMain = this;
     MainFormRef() = this;
-    try {
-        Build();
-    } catch (...) {
-        FreeParts();
-        if (fmMain == this)
-            fmMain = nullptr;
-        MainFormRef() = nullptr;
-        throw CBlad(1, kBrakZasobow);
-    }
+    BuildOrFree([this] { Build(); },
+                [this] {
+                    FreeParts();
+                    if (fmMain == this)
+                        fmMain = nullptr;
+                    MainFormRef() = nullptr;
+                },
+                BuildFailure::AsCodeOne);
 }
 
 void TfmMain::Build() {
@@ -88,8 +87,7 @@ void TfmMain::Build() {
     music = new CMid();
     SetCaption("Trelvistano Zr.K");
     // 2. The window-procedure hook and the game lock.
-    savedWindowProc = WindowProc;
-    WindowProc = [this](TMessage& message) { FormWindowProc(message); };
+    HookWindowProc();
     gameLock = new TCriticalSection();
     // 3. The random generator, then the stored settings.
     GameSrand(RandomSeed());
@@ -197,8 +195,7 @@ void TfmMain::FreeParts() {
     delete labelOnWhite;
     delete labelOnBlack;
     labelOnWhite = labelOnBlack = nullptr;
-    if (savedWindowProc)
-        WindowProc = savedWindowProc;
+    UnhookWindowProc();
     delete gameLock;
     gameLock = nullptr;
 }
@@ -216,14 +213,7 @@ TfmMain::~TfmMain() {
 }
 
 void TfmMain::FormPaint(TObject*) {
-    if (displayBitmap)
-        Canvas()->CopyRect(screenRect, displayBitmap->Canvas(), screenRect);
-}
-
-void TfmMain::FormWindowProc(TMessage& message) {
-    if (message.Msg == WM_ERASEBKGND)
-        return;
-    savedWindowProc(message);
+    PaintPicture(displayBitmap);
 }
 
 void TfmMain::FormShow(TObject*) {

@@ -4,7 +4,7 @@
 #include "CWybor.h"
 #include "TActionList.h"
 #include "TCriticalSection.h"
-#include "TForm.h"
+#include "TFullScreenForm.h"
 #include "TTimer.h"
 
 class CButton;
@@ -16,7 +16,7 @@ class TfmGry;
 // The main form and menu: the amount, level and sound series of a game, the options and
 // about windows, the start of a game and the way out. It owns the settings record for the
 // whole run, the menu music and the one game form.
-class TfmMain : public TForm {
+class TfmMain : public TFullScreenForm {
 public:
     // Throws CBlad code 1 when a picture is missing.
     explicit TfmMain(TComponent* owner);
@@ -30,7 +30,6 @@ public:
     void FormKeyPress(TObject* sender, char32_t& key);
     void FormPaint(TObject* sender);
     void FormShow(TObject* sender);
-    void FormWindowProc(TMessage& message);
     void A_StartExecute(TObject* sender);
     void A_duzoExecute(TObject* sender);
     void A_srednioExecute(TObject* sender);
@@ -67,7 +66,6 @@ public:
     CButtonCheck *checkDuzo = nullptr, *checkSrednio = nullptr, *checkMalo = nullptr;
     CButtonCheck *checkPI = nullptr, *checkPII = nullptr, *checkPIII = nullptr, *checkPIV = nullptr;
     CButtonCheck *checkGlI = nullptr, *checkGlII = nullptr, *checkGlIII = nullptr;
-    TWndMethod savedWindowProc;
     CMid* music = nullptr;
 
 private:

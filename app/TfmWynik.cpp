@@ -27,7 +27,7 @@ TLabel* MakeLabel(TForm* form, const char* caption) {
 
 TfmWynik::TfmWynik(TfmGry* owner) : TfmWynik(owner, owner ? owner->wynik : nullptr) {}
 
-TfmWynik::TfmWynik(TComponent* owner, CWynik* results) : TForm(owner), results(results) {
+TfmWynik::TfmWynik(TComponent* owner, CWynik* results) : TFullScreenForm(owner), results(results) {
     BorderStyle = bsNone;
     Position = poScreenCenter;
     LPunkty = MakeLabel(this, "Punkty:");
@@ -45,9 +45,9 @@ TfmWynik::TfmWynik(TComponent* owner, CWynik* results) : TForm(owner), results(r
 
     const AnsiString file = AnsiString("Data\\Intf\\wyn") + SizeSuffix() + ".xji";
     DoubleBuffered = true;
-    savedWindowProc = WindowProc;
-    WindowProc = [this](TMessage& message) { FormWindowProc(message); };
-    try {
+    HookWindowProc();
+    // A picture that is there but does not decode is as good as missing.
+    BuildOrFree([&] {
         SetCaption("Trelvistano Zr.K Demo");
         if (!FileExists(file))
             throw CBlad(1, kBrakZasobow);
@@ -69,19 +69,11 @@ TfmWynik::TfmWynik(TComponent* owner, CWynik* results) : TForm(owner), results(r
                      true);
         LayoutLabels();
         ShowValues();
-    } catch (const CBlad&) {
-        FreeParts();
-        throw;
-    } catch (...) {
-        // A picture that is there but does not decode is as good as missing.
-        FreeParts();
-        throw CBlad(1, kBrakZasobow);
-    }
+    }, [this] { FreeParts(); }, BuildFailure::KeepCBlad);
 }
 
 void TfmWynik::FreeParts() {
-    if (savedWindowProc)
-        WindowProc = savedWindowProc;
+    UnhookWindowProc();
     delete picture;
     picture = nullptr;
     delete exitButton;
@@ -144,8 +136,7 @@ void TfmWynik::ShowValues() {
 }
 
 void TfmWynik::FormPaint(TObject*) {
-    if (paintedBitmap)
-        Canvas()->Draw(0, 0, paintedBitmap);
+    PaintPicture(paintedBitmap);
 }
 
 void TfmWynik::FormKeyPress(TObject* sender, char32_t& key) {
@@ -155,10 +146,4 @@ void TfmWynik::FormKeyPress(TObject* sender, char32_t& key) {
 
 void TfmWynik::A_StopExecute(TObject*) {
     Close();
-}
-
-void TfmWynik::FormWindowProc(TMessage& message) {
-    if (message.Msg == WM_ERASEBKGND)
-        return;
-    savedWindowProc(message);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "TActionList.h"
-#include "TForm.h"
+#include "TFullScreenForm.h"
 #include "TLabel.h"
 
 class CButton;
@@ -13,7 +13,7 @@ class TfmGry;
 // The results window at the end of a game: the four numbers of the game's results record
 // beside their Polish labels on a rounded picture, and an "exit" button. Shown modally; Esc or
 // the button closes it.
-class TfmWynik : public TForm {
+class TfmWynik : public TFullScreenForm {
 public:
     // The owner is the game form; its results record gives the numbers.
     explicit TfmWynik(TfmGry* owner);
@@ -30,8 +30,6 @@ public:
     void FormPaint(TObject* sender);
     void FormKeyPress(TObject* sender, char32_t& key);
     void A_StopExecute(TObject* sender);
-    // Swallows background erasing; passes everything else on.
-    void FormWindowProc(TMessage& message);
 
     TLabel* LPunkty = nullptr;
     TLabel* LWPunkty = nullptr;
@@ -48,7 +46,6 @@ public:
     TBitmap* paintedBitmap = nullptr;    // painted by FormPaint, the button drawn into it
     TBitmap* buttonBackground = nullptr; // the clean picture under the button
     CButton* exitButton = nullptr;
-    TWndMethod savedWindowProc;
     CWynik* results = nullptr;
 
 private:

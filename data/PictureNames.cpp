@@ -1,6 +1,7 @@
 #include "PictureNames.h"
 
 #include "SoundNames.h"
+#include "TileSoundName.h"
 #include "WordTable.h"
 
 #include <cmath>
@@ -14,11 +15,6 @@ const std::vector<PictureLayout> kLayouts = {
     {4, "_b", "_maxi", 1.0, 1280, 960},
 };
 
-constexpr const char* kSibilantNames[] = {"ss", "zzz", "cc", "dzzz", "si", "zi", "ci", "dzi", "s",
-                                          "z",  "c",   "dz", "sz",   "zz", "cz", "dzz", "rz"};
-constexpr const char* kNumberWords[] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                        "piec", "szesc", "siedem", "osiem", "dziewiec"};
-constexpr const char* kSignNames[] = {"rowny", "plus", "minus", "niewiadoma"};
 
 // Tile names whose picture shows something else than the name spelled out.
 const std::map<std::string, std::string> kTileTexts = {
@@ -248,18 +244,6 @@ const PictureLayout& LayoutOfMode(int mode) {
         if (layout.mode == mode)
             return layout;
     throw std::invalid_argument("no picture layout of mode " + std::to_string(mode));
-}
-
-AnsiString CodeName(int code) {
-    if (code >= 1 && code <= 17)
-        return kSibilantNames[code - 1];
-    if (code >= 40 && code <= 49)
-        return kNumberWords[code - 40];
-    if (code >= 50 && code <= 59)
-        return "d" + std::to_string(code - 50);
-    if (code >= -4 && code <= -1)
-        return kSignNames[-code - 1];
-    return "";
 }
 
 std::vector<int> ModelSibilantCodes() { return {1, 2, 3, 4, 9, 10, 11, 12, 13, 14, 15, 16}; }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "AnsiString.h"
+#include "TileSoundName.h"
 
 #include <string>
 #include <vector>
@@ -30,11 +31,7 @@ struct PictureSize {
 
 // ---- Name tables --------------------------------------------------------------------------
 
-// The code table of the exercises: sibilant codes 1..17 give the letter pictures "ss", "zzz",
-// "cc", "dzzz", "si", "zi", "ci", "dzi", "s", "z", "c", "dz", "sz", "zz", "cz", "dzz", "rz";
-// 40..49 the number words "zero".."dziewiec"; 50..59 the digits "d0".."d9"; -1 "rowny",
-// -2 "plus", -3 "minus", -4 "niewiadoma"; any other code the empty name.
-AnsiString CodeName(int code);
+// The code table of the exercises is the tiles' CodeName (TileSoundName.h).
 
 // The sibilant codes that a model letter can have: the codes the exercises' random sibilant
 // draw gives with the soft spellings "si", "zi", "ci", "dzi" and the second spelling "rz" of ż

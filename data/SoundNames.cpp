@@ -10,17 +10,8 @@ namespace {
 
 const std::string kSoundDir = "Data/Res/Snd/";
 
-// The picture names of the sibilant codes 1 to 17 (ś, ź, ć, dź, si, zi, ci, dzi, s, z, c, dz,
-// sz, ż, cz, dż, rz).
-constexpr const char* kSibilantNames[] = {"ss", "zzz", "cc", "dzzz", "si", "zi", "ci",  "dzi", "s",
-                                          "z",  "c",   "dz", "sz",   "zz", "cz", "dzz", "rz"};
-
-// Number words 0 to 9, the digit pictures 0 to 9, and the signs of the number exercises.
-constexpr const char* kNumberNames[] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                        "piec", "szesc", "siedem", "osiem", "dziewiec"};
-constexpr const char* kDigitNames[] = {"d0", "d1", "d2", "d3", "d4", "d5", "d6", "d7", "d8", "d9"};
-constexpr const char* kSignNames[] = {"rowny",   "plus",     "minus",
-                                      "wiekszy", "mniejszy", "niewiadoma"};
+// The comparison signs, which have no code (the other signs are CodeName's -1 to -4).
+constexpr const char* kComparisonSigns[] = {"wiekszy", "mniejszy"};
 
 // The letters that the ordering exercise puts in order: a to z without q, v and x.
 constexpr const char* kOrderingLetters[] = {"a", "b", "c", "d", "e", "f", "g", "h",
@@ -43,14 +34,17 @@ std::vector<std::string> Sorted(std::set<std::string> names) {
 
 std::vector<std::string> TileNames() {
     std::set<std::string> names;
-    for (const char* name : kSibilantNames) {
-        names.insert(name);
-        names.insert(std::string(name) + "_red");
+    // The sibilant letters 1 to 17 in both colours, the number words 40 to 49, the digits 50
+    // to 59 and the signs -4 to -1 of the code table.
+    for (int code = 1; code <= 17; ++code) {
+        names.insert(CodeName(code).str());
+        names.insert(CodeName(code).str() + "_red");
     }
-    for (const auto* list : {&kNumberNames, &kDigitNames})
-        for (const char* name : *list)
-            names.insert(name);
-    for (const char* name : kSignNames)
+    for (int code = 40; code <= 59; ++code)
+        names.insert(CodeName(code).str());
+    for (int code = -4; code <= -1; ++code)
+        names.insert(CodeName(code).str());
+    for (const char* name : kComparisonSigns)
         names.insert(name);
     for (const char* name : kOrderingLetters)
         names.insert(name);

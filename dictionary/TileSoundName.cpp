@@ -10,11 +10,12 @@ struct Rename {
     const char* to;
 };
 
+constexpr const char* kNumberWords[] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
+                                        "piec", "szesc", "siedem", "osiem", "dziewiec"};
+
+// Besides the digits "d0".."d9", which speak their number words.
 constexpr Rename kTileSounds[] = {
-    {"d0", "zero"},   {"d1", "jeden"},    {"d2", "dwa"},   {"d3", "trzy"},
-    {"d4", "cztery"}, {"d5", "piec"},     {"d6", "szesc"}, {"d7", "siedem"},
-    {"d8", "osiem"},  {"d9", "dziewiec"}, {"si", "ss"},    {"zi", "zzz"},
-    {"dzi", "dzzz"},  {"ci", "cc"},       {"oo", "u"},     {"rz", "zz"},
+    {"si", "ss"}, {"zi", "zzz"}, {"dzi", "dzzz"}, {"ci", "cc"}, {"oo", "u"}, {"rz", "zz"},
 };
 
 constexpr Rename kPlainLetters[] = {
@@ -31,10 +32,34 @@ AnsiString Translate(const AnsiString& name, const Rename* begin, const Rename* 
 
 } // namespace
 
+AnsiString NumberWord(int number) {
+    if (number < 0 || number > 9)
+        return AnsiString();
+    return kNumberWords[number];
+}
+
+AnsiString CodeName(int code) {
+    static const char* const sibilants[17] = {"ss", "zzz", "cc", "dzzz", "si", "zi",
+                                              "ci", "dzi", "s",  "z",    "c",  "dz",
+                                              "sz", "zz",  "cz", "dzz",  "rz"};
+    static const char* const signs[4] = {"rowny", "plus", "minus", "niewiadoma"};
+    if (code >= 1 && code <= 17)
+        return sibilants[code - 1];
+    if (code >= 40 && code <= 49)
+        return NumberWord(code - 40);
+    if (code >= 50 && code <= 59)
+        return "d" + IntToStr(code - 50);
+    if (code >= -4 && code <= -1)
+        return signs[-code - 1];
+    return AnsiString();
+}
+
 AnsiString TileSoundName(const AnsiString& tileName) {
     AnsiString name = tileName;
     if (name.Pos("_red") > 0)
         name = name.SubString(1, name.Length() - 4);
+    if (name.Length() == 2 && name[1] == U'd' && name[2] >= U'0' && name[2] <= U'9')
+        return NumberWord(static_cast<int>(name[2] - U'0'));
     return Translate(name, std::begin(kTileSounds), std::end(kTileSounds));
 }
 

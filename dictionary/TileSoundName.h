@@ -4,6 +4,16 @@
 
 // Names of letter and digit tiles and of the sounds they speak.
 
+// The number word of 0..9 as tiles name it, without diacritics: "zero", "jeden", "dwa", "trzy",
+// "cztery", "piec", "szesc", "siedem", "osiem", "dziewiec"; empty for any other number.
+AnsiString NumberWord(int number);
+
+// The picture name of an exercise's code: the sibilant codes 1..17 give the letter pictures
+// "ss", "zzz", "cc", "dzzz", "si", "zi", "ci", "dzi", "s", "z", "c", "dz", "sz", "zz", "cz",
+// "dzz", "rz"; 40..49 the number words "zero".."dziewiec"; 50..59 the digits "d0".."d9"; -1
+// "rowny", -2 "plus", -3 "minus", -4 "niewiadoma"; any other code the empty name.
+AnsiString CodeName(int code);
+
 // The sound a tile named tileName speaks, as a name in "Data\Res\Snd\LC\" (without ".snd").
 // A name that contains "_red" anywhere (the red picture of a letter) first loses its last four
 // characters; the result is then translated by an exact, case-sensitive table: digit pictures

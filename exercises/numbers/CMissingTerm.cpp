@@ -18,8 +18,9 @@ int BelowWithOneRedraw(int n) {
 
 } // namespace
 
-CMissingTerm::CMissingTerm(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
-                           CWybor wybor, TfmGry* form, const char* instructionName, int valueBase)
+CMissingTerm::CMissingTerm(TwinKey, TCanvas* screen, TCanvas* background, TCanvas* scene,
+                           CLudek* vehicle, CWybor wybor, TfmGry* form, const char* instructionName,
+                           int valueBase)
     : CEquationBoard(screen, background, scene, vehicle, wybor, form, instructionName),
       valueBase(valueBase) {}
 

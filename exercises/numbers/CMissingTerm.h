@@ -1,6 +1,7 @@
 #pragma once
 
 #include "CEquationBoard.h"
+#include "TwinExercise.h"
 
 #include <cstdint>
 
@@ -33,8 +34,6 @@ public:
 
     static constexpr int kTileCount = 15;
     static constexpr int kFirstNumberTile = 5;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     std::int32_t hiddenTermSelector = 0; // the level code of the settings
     std::int32_t firstColumnLeft = 0;
@@ -43,11 +42,11 @@ public:
     std::int32_t secondColumnTop = 0;
 
 protected:
-    CMissingTerm(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
+    CMissingTerm(TwinKey, TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
                  CWybor wybor, TfmGry* form, const char* instructionName, int valueBase);
 
-    // Draws the equation and makes every tile; called by the derived constructor, so that the
-    // pictures and the covered term come from the derived class. CBlad 1 when a picture is
+    // Draws the equation and makes every tile; run by TwinExercise once the twin exists, so
+    // that the pictures and the covered term come from the twin. CBlad 1 when a picture is
     // missing, with nothing left behind.
     void SetUp();
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-COrderTiles::COrderTiles(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
-                         bool random, bool ascending, CWybor wybor, TfmGry* form,
+COrderTiles::COrderTiles(TwinKey, TCanvas* screen, TCanvas* background, TCanvas* scene,
+                         CLudek* vehicle, bool random, bool ascending, CWybor wybor, TfmGry* form,
                          const char* instructionStem)
     : CSuperSchemat(screen, background, scene, vehicle, wybor, form), ascending(ascending),
       random(random) {

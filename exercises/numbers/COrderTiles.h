@@ -3,6 +3,7 @@
 #include "AnsiString.h"
 #include "CSuperSchemat.h"
 #include "DynamicArray.h"
+#include "TwinExercise.h"
 
 #include <cstdint>
 
@@ -23,8 +24,6 @@ class CLitCyf;
 class COrderTiles : public CSuperSchemat {
 public:
     static constexpr int kTileCount = 6;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     ~COrderTiles() override;
 
@@ -75,12 +74,13 @@ public:
     bool random = false;
 
 protected:
-    COrderTiles(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle, bool random,
-                bool ascending, CWybor wybor, TfmGry* form, const char* instructionStem);
+    COrderTiles(TwinKey, TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
+                bool random, bool ascending, CWybor wybor, TfmGry* form,
+                const char* instructionStem);
 
     // Runs the whole set-up (picture, tiles, start positions), again from the picture on when
-    // the random placement gives up. Called by the derived constructor, so that the hooks reach
-    // the derived class. Other CBlad codes pass on with nothing left behind.
+    // the random placement gives up. Run by TwinExercise once the twin exists, so that the
+    // hooks reach the twin. Other CBlad codes pass on with nothing left behind.
     void SetUp();
 
     // The picture name of a tile value.

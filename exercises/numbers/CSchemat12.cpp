@@ -4,13 +4,11 @@
 
 #include <cstdlib>
 
-CSchemat12::CSchemat12(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
-                       CWybor wybor, TfmGry* form)
-    : CFindFourLike(screen, background, scene, vehicle, wybor, form, "S12") {
-    SetUp();
-}
+CSchemat12Hooks::CSchemat12Hooks(TwinKey key, TCanvas* screen, TCanvas* background, TCanvas* scene,
+                                 CLudek* vehicle, CWybor wybor, TfmGry* form)
+    : CFindFourLike(key, screen, background, scene, vehicle, wybor, form, "S12") {}
 
-int CSchemat12::DrawModelValue() const {
+int CSchemat12Hooks::DrawModelValue() const {
     switch (wybor.gloski) {
     case 1:
         return 40 + PickListed({5, 7, 8});
@@ -21,7 +19,7 @@ int CSchemat12::DrawModelValue() const {
     }
 }
 
-int CSchemat12::DrawOtherValue(int model) const {
+int CSchemat12Hooks::DrawOtherValue(int model) const {
     int h;
     do
         h = GameRand() % 10;

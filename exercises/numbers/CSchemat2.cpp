@@ -12,42 +12,41 @@ constexpr int kLetterCount = static_cast<int>(sizeof kLetters / sizeof kLetters[
 
 } // namespace
 
-CSchemat2::CSchemat2(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
-                     bool random, bool ascending, CWybor wybor, TfmGry* form)
-    : COrderTiles(screen, background, scene, vehicle, random, ascending, wybor, form, "S2") {
-    SetUp();
-}
+CSchemat2Hooks::CSchemat2Hooks(TwinKey key, TCanvas* screen, TCanvas* background, TCanvas* scene,
+                               CLudek* vehicle, bool random, bool ascending, CWybor wybor,
+                               TfmGry* form)
+    : COrderTiles(key, screen, background, scene, vehicle, random, ascending, wybor, form, "S2") {}
 
-AnsiString CSchemat2::ValueName(int value) {
+AnsiString CSchemat2Hooks::ValueName(int value) {
     if (value < 0 || value >= kLetterCount)
         return "-";
     return kLetters[value];
 }
 
-AnsiString CSchemat2::TileName(int value) const {
+AnsiString CSchemat2Hooks::TileName(int value) const {
     return ValueName(value);
 }
 
-int CSchemat2::DrawFirstValue() const {
+int CSchemat2Hooks::DrawFirstValue() const {
     return GameRand() % 17 + 1;
 }
 
-int CSchemat2::DrawRandomValue() const {
+int CSchemat2Hooks::DrawRandomValue() const {
     return GameRand() % kLetterCount;
 }
 
-int CSchemat2::ProvisionalStripTop(const CLitCyf* first) const {
+int CSchemat2Hooks::ProvisionalStripTop(const CLitCyf* first) const {
     return static_cast<int>(layoutRect.top + designHeight - 10.0 * layoutScale - first->Height());
 }
 
-bool CSchemat2::AboveStrip(int y) const {
+bool CSchemat2Hooks::AboveStrip(int y) const {
     return y < stripY - tiles[0]->Width() - 5.0 * layoutScale;
 }
 
-double CSchemat2::VehicleSizeFactor() const {
+double CSchemat2Hooks::VehicleSizeFactor() const {
     return layoutScale;
 }
 
-bool CSchemat2::StopsTimingWhenFinished() const {
+bool CSchemat2Hooks::StopsTimingWhenFinished() const {
     return false;
 }

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <vector>
 
-CFindFourLike::CFindFourLike(TCanvas* screen, TCanvas* background, TCanvas* scene,
+CFindFourLike::CFindFourLike(TwinKey, TCanvas* screen, TCanvas* background, TCanvas* scene,
                              CLudek* vehicle, CWybor wybor, TfmGry* form,
                              const char* instructionName)
     : CSuperSchemat(screen, background, scene, vehicle, wybor, form) {
@@ -278,13 +278,11 @@ int CFindFourLike::PickListed(std::initializer_list<int> values) {
     return values.begin()[r - 1];
 }
 
-CSchemat3_4a::CSchemat3_4a(TCanvas* screen, TCanvas* background, TCanvas* scene,
-                           CLudek* vehicle, CWybor wybor, TfmGry* form)
-    : CFindFourLike(screen, background, scene, vehicle, wybor, form, "S3_4a") {
-    SetUp();
-}
+CSchemat3_4aHooks::CSchemat3_4aHooks(TwinKey key, TCanvas* screen, TCanvas* background,
+                                     TCanvas* scene, CLudek* vehicle, CWybor wybor, TfmGry* form)
+    : CFindFourLike(key, screen, background, scene, vehicle, wybor, form, "S3_4a") {}
 
-int CSchemat3_4a::DrawModelValue() const {
+int CSchemat3_4aHooks::DrawModelValue() const {
     // Digits whose number words hold a sound of the series; the hissing series alone has
     // only "zero".
     switch (wybor.gloski) {
@@ -305,7 +303,7 @@ int CSchemat3_4a::DrawModelValue() const {
     }
 }
 
-int CSchemat3_4a::DrawOtherValue(int model) const {
+int CSchemat3_4aHooks::DrawOtherValue(int model) const {
     int r;
     do
         r = GameRand() % 11;

@@ -2,6 +2,7 @@
 
 #include "CSuperSchemat.h"
 #include "DynamicArray.h"
+#include "TwinExercise.h"
 
 #include <cstdint>
 #include <initializer_list>
@@ -43,8 +44,6 @@ public:
     // tile before it. CBlad 3 at the placement's try limit.
     virtual TPoint RandomFreePosition(int index) const;
 
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
     static constexpr int kTileCount = 9;
     static constexpr int kRightTiles = 4;
 
@@ -56,13 +55,13 @@ public:
     std::int16_t found = 0;   // right tiles placed, 0..4
 
 protected:
-    CFindFourLike(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
+    CFindFourLike(TwinKey, TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
                   CWybor wybor, TfmGry* form, const char* instructionName);
 
     // Runs the whole set-up (picture, model, other tiles, copies, start positions), again
-    // from the picture on when the random placement gives up. Called by the derived
-    // constructor, so that the value draws reach the derived class. Other CBlad codes pass on
-    // with nothing left behind.
+    // from the picture on when the random placement gives up. Run by TwinExercise once the
+    // twin exists, so that the value draws reach the twin. Other CBlad codes pass on with
+    // nothing left behind.
     void SetUp();
 
     // The model's code for the exercise's series.
@@ -89,12 +88,14 @@ private:
 };
 
 // Digit tiles "d0".."d9" (codes 50..59), instruction "S3_4a".
-class CSchemat3_4a : public CFindFourLike {
-public:
-    CSchemat3_4a(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
-                 CWybor wybor, TfmGry* form);
-
+class CSchemat3_4aHooks : public CFindFourLike {
 protected:
+    CSchemat3_4aHooks(TwinKey key, TCanvas* screen, TCanvas* background, TCanvas* scene,
+                      CLudek* vehicle, CWybor wybor, TfmGry* form);
+
     int DrawModelValue() const override;
     int DrawOtherValue(int model) const override;
 };
+
+// The exercise: the hooks above made whole, their family's set-up run.
+using CSchemat3_4a = TwinExercise<CSchemat3_4aHooks>;

@@ -3,6 +3,7 @@
 #include "CLitCyf.h"
 #include "Layout.h"
 #include "Random.h"
+#include "TileSoundName.h"
 
 CSchemat4::CSchemat4(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
                      CWybor wybor, TfmGry* form)
@@ -38,12 +39,10 @@ CSchemat4::Operation CSchemat4::DrawOperation() {
 }
 
 AnsiString CSchemat4::TilePictureName(int value) {
-    static const char* const numberWords[10] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                                "piec", "szesc", "siedem", "osiem", "dziewiec"};
     static const char* const signs[6] = {"rowny", "wiekszy", "mniejszy",
                                          "plus",  "minus",   "niewiadoma"};
     if (value >= 0 && value <= 9)
-        return numberWords[value];
+        return NumberWord(value);
     if (value >= -6 && value <= -1)
         return signs[-value - 1];
     return AnsiString();

@@ -3,6 +3,7 @@
 #include "CLitCyf.h"
 #include "Layout.h"
 #include "Random.h"
+#include "TileSoundName.h"
 
 namespace {
 
@@ -51,11 +52,9 @@ CSchemat5::Comparison CSchemat5::DrawComparison() {
 }
 
 AnsiString CSchemat5::RelationTileName(int value) {
-    static const char* const numberWords[10] = {"zero", "jeden", "dwa",    "trzy",  "cztery",
-                                                "piec", "szesc", "siedem", "osiem", "dziewiec"};
     static const char* const signs[4] = {"rowny", "wiekszy", "mniejszy", "niewiadoma"};
     if (value >= 0 && value <= 9)
-        return numberWords[value];
+        return NumberWord(value);
     if (value >= 10 && value <= 19)
         return AnsiString("d") + IntToStr(value - 10);
     if (value >= -4 && value <= -1)

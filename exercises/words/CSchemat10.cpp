@@ -249,24 +249,13 @@ bool CSchemat10::Choose(int index, bool) {
     return false;
 }
 
-CLitCyf* CSchemat10::HintTile() const {
-    if (expected < 1 || expected > static_cast<int>(tiles.size()))
-        return nullptr;
-    CLitCyf* own = tiles[expected - 1];
-    if (own->active)
-        return own;
-    // An equal letter took this tile's turn earlier: the hint goes to a letter still free.
-    for (CLitCyf* tile : tiles)
-        if (tile->active && tile->name == own->name)
-            return tile;
-    return nullptr;
-}
-
 void CSchemat10::Help() {
     if (finished)
         return;
-    if (CLitCyf* tile = HintTile())
-        tile->DrawFrame(ramkaBlue);
+    // The tile made for the expected letter, also when an equal letter took its turn and it
+    // stands in the row already.
+    if (expected >= 1 && expected <= static_cast<int>(tiles.size()))
+        tiles[expected - 1]->DrawFrame(ramkaBlue);
     RepaintGameForm();
     stat.CurrentAttempt().hints = stat.GetHints() + 1;
 }

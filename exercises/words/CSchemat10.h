@@ -39,6 +39,8 @@ public:
     TRect* ScannedRect() override;
     void Start(DirtyRectProc callback) override;
     void Leave() override;
+    // A blue frame on the tile made for the expected letter, even when an equal letter has
+    // taken its turn and it stands in the row.
     void Help() override;
     HitTestResult HitTest(int dx, int dy) override;
     NearResult HitTestHere() override;
@@ -61,8 +63,6 @@ public:
 
     // Random word draws before the table is searched in order.
     static constexpr int kWordDrawTries = 100000;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     std::int32_t rowX = 0; // left edge of the row's next free place
     // During the set-up the lowest a tile may start (the layout's bottom less the card's height
@@ -78,8 +78,5 @@ private:
     int DrawWord() const;
     void MakeItems();
     void DeleteItems();
-    // The tile that a hint points at: the expected letter's own tile while it is choosable,
-    // else another choosable tile showing the same letter; null when none.
-    CLitCyf* HintTile() const;
     bool ValidScanPosition() const;
 };

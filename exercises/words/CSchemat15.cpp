@@ -4,18 +4,17 @@
 
 #include <vector>
 
-CSchemat15::CSchemat15(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
-                       CWybor wybor, TfmGry* form)
-    : CFindFourLike(screen, background, scene, vehicle, wybor, form, "S15") {
+CSchemat15Hooks::CSchemat15Hooks(TwinKey key, TCanvas* screen, TCanvas* background, TCanvas* scene,
+                                 CLudek* vehicle, CWybor wybor, TfmGry* form)
+    : CFindFourLike(key, screen, background, scene, vehicle, wybor, form, "S15") {
     greenFrameInStrip = false;
-    SetUp();
 }
 
-int CSchemat15::DrawModelValue() const {
+int CSchemat15Hooks::DrawModelValue() const {
     return RandomSibilantCode(false);
 }
 
-int CSchemat15::DrawOtherValue(int model) const {
+int CSchemat15Hooks::DrawOtherValue(int model) const {
     int code;
     do
         code = RandomSibilantCode(false);
@@ -23,11 +22,11 @@ int CSchemat15::DrawOtherValue(int model) const {
     return code;
 }
 
-AnsiString CSchemat15::ModelPictureName(int model) const {
+AnsiString CSchemat15Hooks::ModelPictureName(int model) const {
     return CodeName(model) + "_red";
 }
 
-TPoint CSchemat15::RandomFreePosition(int index) const {
+TPoint CSchemat15Hooks::RandomFreePosition(int index) const {
     const std::vector<TRect> earlier = TilesBefore(index);
     const int w = vehicle ? vehicle->width : 0;
     const int h = vehicle ? vehicle->height : 0;

@@ -80,8 +80,6 @@ public:
 
     static constexpr int kItemCount = 8;
     static constexpr int kRightItems = 4;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     std::int32_t level = 0;       // the level code the exercise was made with
     std::int32_t stripX = 0;      // left edge of the strip's next free place

@@ -50,8 +50,6 @@ public:
 
     static constexpr int kCardCount = 9;
     static constexpr int kRightCards = 4;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     std::int32_t stripX = 0; // left edge of the strip's next free place
     // During the set-up the lowest a card may start (layout bottom less 100 design units);

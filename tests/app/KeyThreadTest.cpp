@@ -467,4 +467,39 @@ TEST_F(KeysTest, SelectDrivesTheVehicleOntoTheScannedItemThenActivatesIt) {
     EXPECT_EQ(form->vehicle->pose, pose);
 }
 
+// A whole step cannot land on a target thinner than a step: the drive ends within one step of
+// it. A target the drive cannot reach within half the screen's diagonal in steps ends the drive
+// there. Either way the exercise then takes the choice.
+TEST_F(KeysTest, ADriveEndsBesideATargetNoStepLandsOnAndAfterHalfTheScreenDiagonal) {
+    form->wybor.scan = 2;
+    const TPoint start = form->vehicle->HotSpot(); // (105, 104)
+    ASSERT_EQ(start.x % 2, 1);
+
+    // Zero width at an odd distance to the right, the hot spot's row inside its height.
+    exercise->target = std::make_unique<TRect>(Rect(150, 80, 150, 120));
+    form->SelectScanned();
+    ASSERT_EQ(exercise->activations, 1);
+    TPoint a = form->vehicle->HotSpot();
+    EXPECT_EQ(a.x, 149) << "one pixel before the target, the first place within a step of it";
+    EXPECT_EQ(a.y, start.y) << "no step up or down: the row lies inside the target's height";
+    EXPECT_EQ(form->vehicle->pose, 12);
+
+    // Zero height at an odd distance above, now from below and to the left of it.
+    exercise->target = std::make_unique<TRect>(Rect(200, 51, 240, 51));
+    form->SelectScanned();
+    ASSERT_EQ(exercise->activations, 2);
+    a = form->vehicle->HotSpot();
+    EXPECT_EQ(a.y, 52);
+    EXPECT_EQ(a.x, 199);
+
+    // Far beyond the screen: 1280 × 960 has a diagonal of 1600, so the drive ends after 800
+    // steps of 2 pixels to the right.
+    form->vehicle->rect = Rect(101, 100, 101 + kW, 100 + kH);
+    exercise->target = std::make_unique<TRect>(Rect(100000, 90, 100020, 120));
+    form->SelectScanned();
+    EXPECT_EQ(exercise->activations, 3);
+    EXPECT_EQ(form->vehicle->rect.left, 101 + 800 * 2);
+    EXPECT_EQ(form->vehicle->rect.top, 100);
+}
+
 } // namespace

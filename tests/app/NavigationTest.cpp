@@ -27,6 +27,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <stdexcept>
 #include <memory>
 #include <typeinfo>
 #include <vector>
@@ -283,20 +285,25 @@ TEST_F(NavigationTest, AFailureOnEveryConstructionClosesTheGameAfterTheBound) {
     fs::current_path(empty);
     const int last = game->lastKind, previous = game->previousKind;
     const std::size_t boxes = backend->MessageBoxes().size();
-    EXPECT_THROW(delete game->MakeExerciseRepeated(false), CBlad);
+    try {
+        delete game->MakeExerciseRepeated(false);
+        ADD_FAILURE() << "the repetition gives up";
+    } catch (const CBlad& error) {
+        EXPECT_EQ(error.code, 1);
+        EXPECT_EQ(error.text, AnsiString(kBrakZasobow));
+    }
     EXPECT_EQ(game->lastKind, last) << "a failed draw is not remembered";
     EXPECT_EQ(game->previousKind, previous);
-    ASSERT_EQ(backend->MessageBoxes().size(), boxes + 1) << "the repeated failure is shown once";
-    EXPECT_EQ(backend->MessageBoxes().back().text, AnsiString(kBrakZasobow));
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes) << "the failure it gives up on is its caller's to show";
 
-    // "dalej": the repetition gives up, the error is reported, the place stays empty and the
-    // form closes itself.
-    // ... and once more as the game closes.
+    // "dalej": the repetition gives up, the error is reported once, the place stays empty and
+    // the form closes itself.
     game->A_DalejExecute(game->A_Dalej);
     Application->ProcessMessages();
     fs::current_path(TRELVISTANO_GAME_DIR);
     fs::remove_all(empty);
-    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 3);
+    ASSERT_EQ(backend->MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(backend->MessageBoxes().back().text, AnsiString(kBrakZasobow));
     EXPECT_EQ(game->exercises[1], nullptr);
     EXPECT_EQ(game->exercises[0], first);
     EXPECT_FALSE(game->Visible());
@@ -315,7 +322,7 @@ TEST_F(NavigationTest, AFailureOnEveryConstructionClosesTheGameAfterTheBound) {
     EXPECT_EQ(game->currentIndex, 1);
     EXPECT_EQ(game->current, nullptr);
     EXPECT_EQ(first->stat.GetHints(), 0);
-    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 3) << "no further error";
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1) << "no further error";
 }
 
 TEST_F(NavigationTest, CodesTheMenuCannotSetStartAGameWithTheDefaults) {
@@ -410,6 +417,184 @@ TEST_F(NavigationTest, StopShowsTheResultsAndDisablesTheButtons) {
         EXPECT_FALSE(b->Enabled());
     EXPECT_FALSE(game->Timer->Enabled());
     EXPECT_FALSE(game->current->stat.timing);
+}
+
+
+// A game whose factory constructions the test decides: the form's own, a failure, nothing, or
+// an exercise of the test's own.
+class ScriptedGame : public CGra {
+public:
+    using CGra::CGra;
+    std::function<CSuperSchemat*(int level, int c)> construct;
+    int constructions = 0;
+    CSuperSchemat* FormsOwn(int level, int c) { return CGra::ConstructExercise(level, c); }
+
+protected:
+    CSuperSchemat* ConstructExercise(int level, int c) override {
+        ++constructions;
+        return construct ? construct(level, c) : CGra::ConstructExercise(level, c);
+    }
+};
+
+// Letters like the model, with what the test needs changed: a vehicle start that fails with
+// a range error, or a select switch that solves the exercise at once.
+class ScriptedLetters : public CSchemat15 {
+public:
+    using CSchemat15::CSchemat15;
+    TPoint FigureStart(CLudek* placed) override {
+        if (startFails)
+            throw std::out_of_range("a draw beyond its list");
+        return CSchemat15::FigureStart(placed);
+    }
+    TRect* ScannedRect() override { return nullptr; }
+    bool ActivateScanned() override {
+        finished = true;
+        return true;
+    }
+    bool startFails = false;
+};
+
+class ScriptedGameTest : public NavigationTest {
+protected:
+    // A game of the settings, not yet shown.
+    ScriptedGame* NewGame(std::int16_t poziom, std::int16_t gloski, std::uint8_t scan = 1) {
+        CWybor settings;
+        settings.poziom = poziom;
+        settings.gloski = gloski;
+        settings.scan = scan;
+        scripted = new ScriptedGame(Application, settings);
+        game = scripted;
+        return scripted;
+    }
+    void Show() {
+        game->SetVisible(true);
+        Application->ProcessMessages();
+    }
+    ScriptedLetters* Letters(bool startFails) {
+        auto* exercise = new ScriptedLetters(game->screenCanvas, game->backgroundCanvas, game->sceneCanvas,
+                                             game->vehicle, game->wybor, game);
+        exercise->startFails = startFails;
+        return exercise;
+    }
+    ScriptedGame* scripted = nullptr;
+};
+
+// Level III of the soft series: three of its seven cases are not allowed, and their draws
+// neither count towards the bound on failed constructions nor cost a construction.
+TEST_F(ScriptedGameTest, TheRepetitionGivesUpAfterTwentyFailedConstructionsAndShowsAFailureOnce) {
+    NewGame(4, 1);
+    Show();
+    ASSERT_NE(game->current, nullptr);
+    const std::size_t boxes = backend->MessageBoxes().size();
+
+    scripted->construct = [](int, int) -> CSuperSchemat* { throw CBlad(1, kBrakZasobow); };
+    scripted->constructions = 0;
+    EXPECT_THROW(game->MakeExerciseRepeated(false), CBlad);
+    EXPECT_EQ(scripted->constructions, TfmGry::kMaxFailedConstructions);
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes);
+
+    // One failure, then an exercise: the failure is shown once and the exercise is made.
+    scripted->constructions = 0;
+    scripted->construct = [this](int level, int c) -> CSuperSchemat* {
+        if (scripted->constructions == 1)
+            throw CBlad(9, kZaMaloSlow);
+        return scripted->FormsOwn(level, c);
+    };
+    CSuperSchemat* made = game->MakeExerciseRepeated(false);
+    EXPECT_NE(made, nullptr);
+    delete made;
+    ASSERT_EQ(backend->MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(backend->MessageBoxes().back().text, AnsiString(kZaMaloSlow));
+
+    // Draws that make nothing have a bound of their own; nothing was shown for them.
+    scripted->construct = [](int, int) -> CSuperSchemat* { return nullptr; };
+    scripted->constructions = 0;
+    EXPECT_THROW(game->MakeExerciseRepeated(false), CBlad);
+    EXPECT_LT(scripted->constructions, TfmGry::kMaxEmptyDraws) << "disallowed draws construct nothing";
+    EXPECT_GT(scripted->constructions, TfmGry::kMaxFailedConstructions);
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 1);
+}
+
+// An exception of another kind than the game's error, from a constructor or from showing an
+// exercise, is a code 1: reported, the level restored, the game closed where it cannot go on.
+TEST_F(ScriptedGameTest, AnyOtherExceptionIsACodeOneAndTheHalvedLevelIsRestored) {
+    NewGame(4, 7);
+    scripted->construct = [](int, int) -> CSuperSchemat* { throw std::out_of_range("a draw beyond its list"); };
+    const std::size_t boxes = backend->MessageBoxes().size();
+    EXPECT_EQ(game->MakeExercise(true), nullptr);
+    EXPECT_EQ(game->wybor.poziom, 4) << "the level halved for the first exercise is restored";
+    ASSERT_EQ(backend->MessageBoxes().size(), boxes + 1);
+    EXPECT_EQ(backend->MessageBoxes().back().text, AnsiString(kBrakZasobow));
+
+    // The start: every construction fails; one report, no exercise, the form closed.
+    Show();
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes + 2);
+    EXPECT_EQ(game->wybor.poziom, 4);
+    EXPECT_EQ(game->exercises[0], nullptr);
+    EXPECT_EQ(game->current, nullptr);
+    EXPECT_FALSE(game->Visible());
+}
+
+TEST_F(ScriptedGameTest, AnExceptionWhileShowingTheStartOrTheNextExerciseClosesTheGame) {
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "start" : "forward");
+        NewGame(1, 1);
+        scripted->construct = [this, atStart](int, int) -> CSuperSchemat* {
+            return Letters(atStart || scripted->constructions > 1);
+        };
+        const std::size_t boxes = backend->MessageBoxes().size();
+        Show();
+        if (!atStart) {
+            ASSERT_NE(game->current, nullptr);
+            EXPECT_TRUE(game->Visible());
+            game->A_DalejExecute(game->A_Dalej);
+            Application->ProcessMessages();
+        }
+        const std::size_t place = atStart ? 0 : 1;
+        ASSERT_EQ(backend->MessageBoxes().size(), boxes + 1);
+        EXPECT_EQ(backend->MessageBoxes().back().text, AnsiString(kBrakZasobow));
+        EXPECT_EQ(game->exercises[place], nullptr) << "the place is emptied";
+        EXPECT_EQ(game->current, nullptr);
+        EXPECT_FALSE(game->Visible());
+        for (TTimer* timer : {game->Timer, game->TDalej, game->TOdblokuj, game->TimerScan})
+            EXPECT_FALSE(timer->Enabled());
+        delete game;
+        game = nullptr;
+    }
+}
+
+// Five seconds after an exercise reported itself finished, "dalej" goes on by itself; a mouse
+// movement over the form before then cancels it.
+TEST_F(ScriptedGameTest, AFinishedExerciseGoesOnAfterFiveSecondsUnlessTheMouseMoves) {
+    NewGame(1, 1, 4); // scanning with two switches
+    scripted->construct = [this](int, int) -> CSuperSchemat* { return Letters(false); };
+    Show();
+    ASSERT_NE(game->current, nullptr);
+    game->Timer->SetEnabled(false);
+    EXPECT_EQ(game->TDalej->Interval(), 5000u);
+
+    // The select switch solves it; the mouse moves a second later: nothing moves on.
+    backend->Char(U'k');
+    Application->ProcessMessages();
+    ASSERT_TRUE(game->current->finished);
+    EXPECT_TRUE(game->TDalej->Enabled());
+    Application->RunUntil([] { return false; }, 1000);
+    EXPECT_EQ(game->currentIndex, 0);
+    backend->MouseMove(640, 480);
+    Application->ProcessMessages();
+    EXPECT_FALSE(game->TDalej->Enabled());
+    Application->RunUntil([this] { return game->currentIndex != 0; }, 5500);
+    EXPECT_EQ(game->currentIndex, 0) << "the moved mouse cancelled the automatic next";
+
+    // Solved again, the mouse left alone: one second later still here, then place 1.
+    game->SelectScanned();
+    EXPECT_TRUE(game->TDalej->Enabled());
+    Application->RunUntil([] { return false; }, 1000);
+    EXPECT_EQ(game->currentIndex, 0);
+    EXPECT_TRUE(Application->RunUntil([this] { return game->currentIndex == 1; }, 8000));
+    EXPECT_NE(game->exercises[1], nullptr);
+    EXPECT_EQ(game->current, game->exercises[1]);
+    EXPECT_FALSE(game->TDalej->Enabled()) << "the move switches it off";
 }
 
 } // namespace

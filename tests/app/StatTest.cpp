@@ -465,6 +465,9 @@ TEST_F(SuperSchematTest, GuardedSetUpRepeatsOnlyAFailedPlacement) {
         {false, 3, 2, 1, 3},
         {true, 9, 1, 1, 9},
         {true, 1, 1, 1, 1},
+        // A placement that fails every time ends after the bound with its code 3.
+        {true, 3, CSuperSchemat::kSetUpAttempts - 1, CSuperSchemat::kSetUpAttempts, 0},
+        {true, 3, 1 << 30, CSuperSchemat::kSetUpAttempts, 3},
     };
     for (const auto& c : cases) {
         TinyExercise exercise;

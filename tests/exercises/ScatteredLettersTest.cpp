@@ -295,10 +295,11 @@ TEST_P(ScatteredLettersTest, LettersFillTheRowInWordOrderWithEqualLettersInterch
 
     EXPECT_FALSE(exercise->Choose(2, false));
     expectInRow(2);
-    // The fourth letter's own tile stands in the row already: the hint shows the free k.
+    // The fourth letter's own tile took the first k's turn and stands in the row: the hint
+    // frames it there, not the free k.
     exercise->Help();
-    EXPECT_EQ(tiles[0]->frame, ramkaBlue);
-    EXPECT_EQ(tiles[3]->frame, ramkaGreen) << "the k in the row keeps its frame";
+    EXPECT_EQ(tiles[3]->frame, ramkaBlue);
+    EXPECT_EQ(tiles[0]->frame, ramkaNone);
     EXPECT_EQ(exercise->stat.GetHints(), 2);
 
     EXPECT_FALSE(exercise->Choose(0, false));
