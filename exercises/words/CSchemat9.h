@@ -71,8 +71,6 @@ public:
     static constexpr int kRepeatDrawTries = 1000;
     // Draws for one distractor that may give the word's own code before the set-up gives up.
     static constexpr int kCodeDrawTries = 100000;
-    // FigureStart's draws before it settles for a point just inside the play area.
-    static constexpr int kFigureStartTries = 100000;
 
     DynamicArray<CLitCyf*> letters;  // the word's sounds in order; the gap tile stays hidden
     DynamicArray<CLitCyf*> choices;  // choice 0 the right one
