@@ -56,6 +56,16 @@ void Sleep(std::uint32_t ms) {
     }
 }
 
+void SleepUntilCounter(std::int64_t count) {
+    if (count <= 0)
+        return;
+    const timespec until{static_cast<time_t>(count / kNanosecondsPerSecond),
+                         static_cast<long>(count % kNanosecondsPerSecond)};
+    // An absolute sleep is restarted with the same deadline after a signal.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+    }
+}
+
 unsigned timeBeginPeriod(unsigned periodMs) {
     if (periodMs == 0)
         return TIMERR_NOCANDO;
