@@ -16,9 +16,13 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <ctime>
+#include <thread>
 #include <vector>
+
+#include <sys/prctl.h>
 
 namespace {
 
@@ -69,14 +73,19 @@ private:
     std::int64_t frequency_ = 0, periodCounts_ = 0, last_ = 0;
 };
 
-// A plain absolute sleep to the deadline: no spin, returns when the system wakes the thread.
+// A plain absolute sleep to the deadline (clock_nanosleep with TIMER_ABSTIME on the monotonic
+// clock, which is the counter's clock): no spin, returns when the system wakes the thread.
 class SleepPacer {
 public:
     explicit SleepPacer(unsigned periodMs) : periodCounts_(std::int64_t{periodMs} * 1'000'000) {}
     void Wait() {
         const std::int64_t deadline = last_ + periodCounts_;
-        if (deadline > Now())
-            SleepUntilCounter(deadline);
+        if (deadline > Now()) {
+            const timespec until{static_cast<time_t>(deadline / 1'000'000'000),
+                                 static_cast<long>(deadline % 1'000'000'000)};
+            while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+            }
+        }
         last_ = Now();
     }
 
@@ -84,7 +93,9 @@ private:
     std::int64_t periodCounts_, last_ = 0;
 };
 
-// Waits long enough for about four seconds of the period (at least 60), then reports.
+// Waits long enough for about four seconds of the period (at least 60), then reports. Each
+// pacer runs on a thread of its own that starts with the system's default timer slack (the
+// pacer under test lowers its thread's; the anchors keep the default).
 template <class Pacer>
 void BM_Pacer(benchmark::State& state) {
     const auto periodMs = static_cast<unsigned>(state.range(0));
@@ -93,19 +104,22 @@ void BM_Pacer(benchmark::State& state) {
     errors.reserve(static_cast<std::size_t>(waits));
     double cpuPct = 0;
     for (auto _ : state) {
-        Pacer pacer(periodMs);
-        pacer.Wait(); // the first Wait returns at once and starts the schedule
-        std::int64_t last = Now();
-        const std::int64_t wallStart = last, cpuStart = ThreadCpuNanoseconds();
-        for (int i = 0; i < waits; ++i) {
-            pacer.Wait();
-            const std::int64_t now = Now();
-            errors.push_back(static_cast<double>(now - last - std::int64_t{periodMs} * 1'000'000) /
-                             1e6);
-            last = now;
-        }
-        cpuPct = 100.0 * static_cast<double>(ThreadCpuNanoseconds() - cpuStart) /
-                 static_cast<double>(Now() - wallStart);
+        std::thread([&] {
+            prctl(PR_SET_TIMERSLACK, 0UL, 0UL, 0UL, 0UL); // back to the default
+            Pacer pacer(periodMs);
+            pacer.Wait(); // the first Wait returns at once and starts the schedule
+            std::int64_t last = Now();
+            const std::int64_t wallStart = last, cpuStart = ThreadCpuNanoseconds();
+            for (int i = 0; i < waits; ++i) {
+                pacer.Wait();
+                const std::int64_t now = Now();
+                errors.push_back(
+                    static_cast<double>(now - last - std::int64_t{periodMs} * 1'000'000) / 1e6);
+                last = now;
+            }
+            cpuPct = 100.0 * static_cast<double>(ThreadCpuNanoseconds() - cpuStart) /
+                     static_cast<double>(Now() - wallStart);
+        }).join();
     }
     std::sort(errors.begin(), errors.end());
     const auto at = [&](double q) {

@@ -22,7 +22,7 @@ std::int64_t TickModeTime(std::uint32_t tickCount) {
 // How long before the deadline the sleep ends and polling takes over: a little more than the
 // usual wake-up latency of a sleeping thread, so that most waits wake before the deadline and
 // poll for a few tens of microseconds.
-constexpr std::int64_t kSpinMicroseconds = 200;
+constexpr std::int64_t kSpinMicroseconds = 150;
 
 // A short pause between two counter reads, telling the processor that this is a wait loop.
 inline void PauseBriefly() {
