@@ -38,12 +38,14 @@ export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config
 mkdir -m 700 -p "$XDG_RUNTIME_DIR" "$XDG_CONFIG_HOME"
 
 # Screen points of the 1280×1024 layout.
-click() { xdotool mousemove "$1" "$2" click 1; }
+click() { xdotool mousemove "$1" "$2"; sleep 0.3; xdotool click 1; }
 amount15() { click 778 541; }
 start() { click 1210 455; }
 dalej() { click 1220 157; }
 stop() { click 1219 475; }
-resultsExit() { click 510 650; }
+# The results' "wyjście" often lets its first click pass (seen on this build); a second click
+# lands on an empty part of the menu when the first one worked.
+resultsExit() { click 510 650; sleep 1; click 510 650; }
 
 rss() { awk '/VmRSS/ {printf "%.1f", $2 / 1024}' "/proc/$pid/status"; }
 
