@@ -4,11 +4,13 @@
 // the generated game folder.
 //
 //   rss_first_MiB        resident memory once the first exercise is shown
-//   rss_end_MiB          after the 100th exercise and the end of its game
-//   rss_growth_MiB       the difference: what 100 exercises leave behind
-//   rss_peak_in_game_MiB the most seen with a game's 15 exercises alive
-//   heap_growth_MiB      the allocator's bytes in use, end minus first: a leak or a cache shows
-//                        here; resident growth beyond it is memory the allocator keeps
+//   rss_end_MiB          after the last exercise and the end of its game
+//   rss_growth_MiB       the difference: what the session leaves behind
+//   rss_peak_in_game_MiB the most seen with a game's 15 exercises alive (kept for going back)
+//   rss_game_growth_MiB  resident memory with the last game's 15 exercises alive minus the same
+//                        with the first game's: growth from game to game
+//   heap_game_growth_MiB the same for the allocator's bytes in use: a leak or a growing cache
+//                        shows here; resident growth beyond it is memory the allocator keeps
 //
 // TRELVISTANO_MEMORY_TRACE=1 prints one line an exercise to stderr.
 #include "CGra.h"
@@ -90,10 +92,11 @@ static void BM_HundredExerciseSession(benchmark::State& state) {
     const bool trace = std::getenv("TRELVISTANO_MEMORY_TRACE") != nullptr;
     const std::uint8_t levels[] = {1, 2, 4, 8};
 
-    double rssFirst = 0, heapFirst = 0, rssEnd = 0, heapEnd = 0, peakInGame = 0;
+    double rssFirst = 0, rssEnd = 0, peakInGame = 0;
+    double rssFirstGame = 0, heapFirstGame = 0, rssLastGame = 0, heapLastGame = 0;
     int exercises = 0;
     for (auto _ : state) {
-        for (int game = 0; exercises < 100; ++game) {
+        for (int game = 0; game < 7; ++game) {
             CGra* form = StartGame(levels[game % 4]);
             for (int place = 0; place < 15; ++place) {
                 if (place > 0) {
@@ -103,9 +106,15 @@ static void BM_HundredExerciseSession(benchmark::State& state) {
                 Drive(*form, 60);
                 ++exercises;
                 const double rss = ResidentMiB(), heap = HeapInUseMiB();
-                if (exercises == 1) {
+                if (exercises == 1)
                     rssFirst = rss;
-                    heapFirst = heap;
+                if (place == 14) {
+                    if (game == 0) {
+                        rssFirstGame = rss;
+                        heapFirstGame = heap;
+                    }
+                    rssLastGame = rss;
+                    heapLastGame = heap;
                 }
                 peakInGame = std::max(peakInGame, rss);
                 if (trace)
@@ -116,14 +125,14 @@ static void BM_HundredExerciseSession(benchmark::State& state) {
             Application->ProcessMessages();
         }
         rssEnd = ResidentMiB();
-        heapEnd = HeapInUseMiB();
     }
     state.counters["exercises"] = exercises;
     state.counters["rss_first_MiB"] = rssFirst;
     state.counters["rss_end_MiB"] = rssEnd;
     state.counters["rss_growth_MiB"] = rssEnd - rssFirst;
     state.counters["rss_peak_in_game_MiB"] = peakInGame;
-    state.counters["heap_growth_MiB"] = heapEnd - heapFirst;
+    state.counters["rss_game_growth_MiB"] = rssLastGame - rssFirstGame;
+    state.counters["heap_game_growth_MiB"] = heapLastGame - heapFirstGame;
     Application->ResetForTesting();
 }
 BENCHMARK(BM_HundredExerciseSession)->Iterations(1)->Unit(benchmark::kMillisecond);
