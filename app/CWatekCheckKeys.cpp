@@ -22,6 +22,12 @@ namespace {
 
 bool KeyDown(int virtualKey) { return GetKeyState(virtualKey) < 0; }
 
+// A tick moves the vehicle only while an arrow key is down; the key state can be read from any
+// thread.
+bool AnyArrowDown() {
+    return KeyDown(VK_UP) || KeyDown(VK_DOWN) || KeyDown(VK_LEFT) || KeyDown(VK_RIGHT);
+}
+
 // One line of the arrow-key table: the keys that must all be down, the step and the pose.
 struct KeyMove {
     int key1;
@@ -58,7 +64,9 @@ void CWatekCheckKeys::Execute() {
     // Held for the whole body, released also when a tick's exception ends it.
     std::lock_guard hold(*form->keyLock);
     while (!Terminated()) {
-        Synchronize([this] { Tick(); });
+        // With no arrow key down a tick would do nothing: the main thread is not woken for it.
+        if (AnyArrowDown())
+            Synchronize([this] { Tick(); });
         if (Terminated())
             break;
         pacer->Wait();

@@ -1,6 +1,9 @@
-// Throughput of the transparent-picture blends, beside an SDL alpha blit of the same pixels and
-// a plain memcpy of the same number of bytes. Bytes are counted as the 24-bit bytes of the
-// picture area written into the destination (ExtractAlpha: the bytes of the two input pictures).
+// Throughput of the transparent-picture blends on a card-like picture (opaque body, transparent
+// surroundings, antialiased edge), beside SDL's usual blend of the same picture (ARGB8888 onto
+// an XRGB8888 screen, the opacity as alpha modulation) at the same opacities, and a plain
+// memcpy of the same number of bytes. Bytes are counted as the 24-bit bytes of the picture area
+// (ExtractAlpha: the bytes of the two input pictures), for SDL too, so that the figures compare
+// pixels per second. BlendInto blends in place over a 24-bit screen, as the vehicle does.
 #include "CTransBitmap.h"
 
 #include "TBitmap.h"
@@ -9,6 +12,8 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -37,18 +42,30 @@ void FillRandom(TBitmap& bitmap, std::mt19937& rng) {
     }
 }
 
-// A picture with the mix of alpha the game's pictures have: mostly transparent or opaque
-// pixels, a fifth of them in between.
+// A picture like the game's cards: an opaque body with rounded corners, fully transparent
+// surroundings (a margin of a sixteenth of its width) and an antialiased edge about a pixel and
+// a half wide. The body carries a gradient with some noise.
 struct Picture {
     Picture(int width, int height)
         : colour(NewDib(pf24bit, width, height)), mask(NewDib(pf8bit, width, height)) {
         std::mt19937 rng(static_cast<unsigned>(width * 7919 + height));
-        FillRandom(*colour, rng);
+        const double margin = std::max(4, width / 16), radius = std::max(6, width / 8);
+        const double halfW = width / 2.0 - margin, halfH = height / 2.0 - margin;
         for (int y = 0; y < height; ++y) {
-            auto* row = static_cast<std::uint8_t*>(mask->ScanLine(y));
+            auto* c = static_cast<std::uint8_t*>(colour->ScanLine(y));
+            auto* m = static_cast<std::uint8_t*>(mask->ScanLine(y));
             for (int x = 0; x < width; ++x) {
-                const unsigned pick = rng() % 10;
-                row[x] = pick < 4 ? 0 : pick < 8 ? 255 : static_cast<std::uint8_t>(1 + rng() % 254);
+                // Signed distance from the rounded rectangle's outline, negative inside.
+                const double qx = std::abs(x + 0.5 - width / 2.0) - (halfW - radius);
+                const double qy = std::abs(y + 0.5 - height / 2.0) - (halfH - radius);
+                const double outside = std::hypot(std::max(qx, 0.0), std::max(qy, 0.0));
+                const double distance = outside + std::min(std::max(qx, qy), 0.0) - radius;
+                const double alpha = std::clamp(0.5 - distance / 1.5, 0.0, 1.0);
+                m[x] = static_cast<std::uint8_t>(std::lround(alpha * 255));
+                const unsigned noise = rng() % 24;
+                c[3 * x] = m[x] ? static_cast<std::uint8_t>(200 - (x * 80) / width + noise) : 0;
+                c[3 * x + 1] = m[x] ? static_cast<std::uint8_t>(120 + (y * 100) / height + noise) : 0;
+                c[3 * x + 2] = m[x] ? static_cast<std::uint8_t>(60 + noise) : 0;
             }
         }
     }
@@ -95,13 +112,6 @@ void BM_BlendInto(benchmark::State& state, int opacity) {
     state.SetBytesProcessed(state.iterations() * PictureBytes(width, height));
 }
 
-void BM_BlendIntoFullOpacity(benchmark::State& state) {
-    BM_BlendInto(state, 255);
-}
-void BM_BlendIntoHalfOpacity(benchmark::State& state) {
-    BM_BlendInto(state, 128);
-}
-
 struct SurfaceDeleter {
     void operator()(SDL_Surface* surface) const { SDL_FreeSurface(surface); }
 };
@@ -124,19 +134,22 @@ Surface ArgbSurface(const Picture& picture) {
     return surface;
 }
 
-void BM_SdlBlitBlend(benchmark::State& state) {
+// SDL's usual blend: the ARGB8888 picture onto an XRGB8888 screen, the opacity as the
+// surface's alpha modulation.
+void BM_SdlBlit(benchmark::State& state, int opacity) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
     Surface source = ArgbSurface(PictureOf(width, height));
-    Surface screen(
-        SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 24, SDL_PIXELFORMAT_RGB24));
+    Surface screen(SDL_CreateRGBSurfaceWithFormat(0, kScreenWidth, kScreenHeight, 32,
+                                                  SDL_PIXELFORMAT_XRGB8888));
     if (!source || !screen) {
         state.SkipWithError(SDL_GetError());
         return;
     }
+    SDL_SetSurfaceAlphaMod(source.get(), static_cast<Uint8>(opacity));
     std::mt19937 rng(1);
     for (int y = 0; y < kScreenHeight; ++y) {
         auto* row = static_cast<std::uint8_t*>(screen->pixels) + y * screen->pitch;
-        for (int i = 0; i < kScreenWidth * 3; ++i)
+        for (int i = 0; i < kScreenWidth * 4; ++i)
             row[i] = static_cast<std::uint8_t>(rng());
     }
     for (auto _ : state) {
@@ -179,8 +192,14 @@ void PictureSizes(benchmark::internal::Benchmark* b) {
 
 } // namespace
 
-BENCHMARK(BM_BlendIntoFullOpacity)->Apply(PictureSizes);
-BENCHMARK(BM_SdlBlitBlend)->Apply(PictureSizes);
+// Full opacity (the vehicle, buttons, pictures at rest) and the steps of fades and glides.
+#define BLEND_AT(opacity)                                                                         \
+    BENCHMARK_CAPTURE(BM_BlendInto, opacity_##opacity, opacity)->Apply(PictureSizes);            \
+    BENCHMARK_CAPTURE(BM_SdlBlit, opacity_##opacity, opacity)->Apply(PictureSizes);
+BLEND_AT(255)
+BLEND_AT(192)
+BLEND_AT(128)
+BLEND_AT(64)
+BLEND_AT(16)
 BENCHMARK(BM_Memcpy)->Apply(PictureSizes);
-BENCHMARK(BM_BlendIntoHalfOpacity)->Apply(PictureSizes);
 BENCHMARK(BM_ExtractAlpha)->Unit(benchmark::kMillisecond);

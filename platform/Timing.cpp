@@ -5,6 +5,7 @@
 #include <ctime>
 
 #include <sched.h>
+#include <sys/prctl.h>
 
 namespace {
 
@@ -53,6 +54,20 @@ void Sleep(std::uint32_t ms) {
     }
     timespec remaining{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1'000'000};
     while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
+    }
+}
+
+void SleepUntilCounter(std::int64_t count) {
+    if (count <= 0)
+        return;
+    const timespec until{static_cast<time_t>(count / kNanosecondsPerSecond),
+                         static_cast<long>(count % kNanosecondsPerSecond)};
+    // Timer slack lets the system wake a thread up to 50 µs late by default, to gather
+    // wake-ups; a thread that sleeps to deadlines asks for none, once.
+    thread_local const bool noSlack = prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL) == 0;
+    (void)noSlack;
+    // An absolute sleep is restarted with the same deadline after a signal.
+    while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
     }
 }
 

@@ -28,6 +28,12 @@ std::uint32_t GetTickCount();
 // Sleep(0) only gives the rest of the time slice to other ready threads.
 void Sleep(std::uint32_t ms);
 
+// Suspends the calling thread until QueryPerformanceCounter reaches at least count (an absolute
+// deadline on the same clock, so time lost to waking up is not added on top). Returns at once
+// when count has passed; signals do not cut the sleep short. The thread may wake a little late,
+// by the system's wake-up latency, never early.
+void SleepUntilCounter(std::int64_t count);
+
 // Asks for (timeBeginPeriod) and gives back (timeEndPeriod) a timer resolution of periodMs
 // milliseconds. Linux sleeps at millisecond resolution anyway, so the only effect is a
 // process-wide count of outstanding requests, kept safely across threads. A period of 0 is

@@ -20,6 +20,8 @@ packages=(
     libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
     # running the window tests on a virtual X server
     xvfb xauth xdotool libx11-dev
+    # the whole-program measurements (bench/desktop/run.sh): per-thread CPU with pidstat
+    sysstat
     # Polish speech of the generated sounds
     espeak-ng
 )

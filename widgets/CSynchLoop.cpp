@@ -19,12 +19,18 @@ std::int64_t TickModeTime(std::uint32_t tickCount) {
     return static_cast<std::int64_t>(kTickModeHigh | tickCount);
 }
 
-// A short pause between counter reads. The volatile counter keeps the compiler from removing
-// the loop.
-void SpinBriefly() {
-    volatile int i = 0;
-    while (i < 10000)
-        i = i + 1;
+// How long before the deadline the sleep ends and polling takes over: a little more than the
+// usual wake-up latency of a sleeping thread, so that most waits wake before the deadline and
+// poll for a few tens of microseconds.
+constexpr std::int64_t kSpinMicroseconds = 150;
+
+// A short pause between two counter reads, telling the processor that this is a wait loop.
+inline void PauseBriefly() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
 }
 
 }  // namespace
@@ -60,21 +66,18 @@ void CSynchLoop::WaitCounter() {
     QueryPerformanceCounter(&now);
     const std::int64_t deadline = lastTime + periodCounts;
     if (deadline > now) {
-        std::int64_t prev = now;
-        if (periodMs > 2) {
-            // Count one millisecond as spent already, then sleep in 1 ms steps as long as one
-            // more step, judged by how long the last one took, still ends before the deadline.
-            // Only the remainder is left to the busy wait below.
-            now += frequency / 1000;
-            while (deadline > now + (now - prev)) {
-                prev = now;
-                Sleep(1);
-                QueryPerformanceCounter(&now);
-            }
+        // Sleep to an absolute moment shortly before the deadline: time lost to waking up is
+        // not added to the period, and the thread uses no processor while it sleeps. The short
+        // rest is polled, so that the return lands on the deadline itself. Periods of 1 and
+        // 2 ms only poll.
+        const std::int64_t margin = frequency * kSpinMicroseconds / 1'000'000;
+        if (periodMs > 2 && deadline - margin > now) {
+            SleepUntilCounter(deadline - margin);
+            QueryPerformanceCounter(&now);
         }
         while (deadline > now) {
+            PauseBriefly();
             QueryPerformanceCounter(&now);
-            SpinBriefly();
         }
     }
     lastTime = now;

@@ -4,8 +4,9 @@
 
 // Paces a loop to a fixed period: each Wait returns one period after the previous Wait
 // returned. A loop that falls behind is not made to catch up; the next period simply counts
-// from the late return. Waits sleep while plenty of time is left and poll the high-resolution
-// counter for the last part, so they end close to the period boundary.
+// from the late return. A wait sleeps to an absolute moment shortly before the deadline and
+// polls the high-resolution counter for the short rest, so that it ends close to the period
+// boundary without keeping a processor busy.
 //
 // With a high-resolution counter the pacer works in counter counts; without one it falls back
 // to GetTickCount milliseconds ("tick mode"). While a pacer exists it holds a 1 ms timer

@@ -128,21 +128,37 @@ inline void BlendPixelByRule(std::uint8_t* d, const std::uint8_t* b, const std::
     d[2] = MixByte(b[2], c[2], k);
 }
 
-// The full-opacity rule without branches: mask 0 gives k = 0 (MixByte keeps the background),
-// 255 gives k = 256 (MixByte yields the colour), any other m gives m + 1, the rule's k.
-TRANSBITMAP_INLINE std::uint16_t FullOpacityWeight(std::uint8_t m) {
-    return static_cast<std::uint16_t>(m + (m != 0));
+// The rule's k for mask value m at opacity 1..255, without branches: at full opacity it is
+// m + 1, which also covers the rule's two special cases (k = 1 keeps the background, k = 256
+// gives the colour); below it, ((m * (opacity + 1)) >> 8) + 1, whose k = 1 keeps the background
+// just as the rule asks. Both are this one formula with opacity + 1 = 256 or less.
+TRANSBITMAP_INLINE std::uint16_t Weight(std::uint8_t m, std::uint16_t opacityPlusOne) {
+    return static_cast<std::uint16_t>((static_cast<std::uint16_t>(m * opacityPlusOne) >> 8) + 1);
 }
 
-constexpr std::size_t kBlock = 32; // pixels of one step of the full-opacity row blend
+constexpr std::size_t kBlock = 32; // pixels of one step of the row blend
 
-// kBlock full-opacity pixels of 24-bit rows and an 8-bit mask. Each mask byte is first spread
-// over the three bytes of its pixel, so that the blend itself runs over plain byte arrays in
-// which every byte has its own weight. With the fixed trip counts the compiler turns both loops
-// into vector code without runtime checks. InPlace reads the background from d (s is unused).
+// What a block of kBlock mask bytes holds: all 0, all 255, or a mix.
+enum class BlockKind { Transparent, Opaque, Mixed };
+
+TRANSBITMAP_INLINE BlockKind KindOf(const std::uint8_t* __restrict m) {
+    std::uint8_t any = 0, all = 255;
+    for (std::size_t i = 0; i < kBlock; ++i) {
+        any |= m[i];
+        all &= m[i];
+    }
+    return any == 0 ? BlockKind::Transparent : all == 255 ? BlockKind::Opaque : BlockKind::Mixed;
+}
+
+// kBlock pixels of 24-bit rows and an 8-bit mask at opacity 1..255. Each mask byte is first
+// spread over the three bytes of its pixel, so that the blend itself runs over plain byte
+// arrays in which every byte has its own weight. With the fixed trip counts the compiler turns
+// both loops into vector code without runtime checks. InPlace reads the background from d (s is
+// unused).
 template <bool InPlace>
-TRANSBITMAP_INLINE void BlendBlock24Full(std::uint8_t* dest, const std::uint8_t* src,
-                                         const std::uint8_t* colour, const std::uint8_t* mask) {
+TRANSBITMAP_INLINE void BlendBlock24(std::uint8_t* dest, const std::uint8_t* src,
+                                     const std::uint8_t* colour, const std::uint8_t* mask,
+                                     std::uint16_t opacityPlusOne) {
     // Block-scope restrict pointers: the compiler keeps their promise after inlining, which it
     // does not always do for restrict parameters.
     std::uint8_t* __restrict d = dest;
@@ -156,48 +172,99 @@ TRANSBITMAP_INLINE void BlendBlock24Full(std::uint8_t* dest, const std::uint8_t*
     }
     if constexpr (InPlace) {
         for (std::size_t i = 0; i < 3 * kBlock; ++i)
-            d[i] = MixByte(d[i], c[i], FullOpacityWeight(spread[i]));
+            d[i] = MixByte(d[i], c[i], Weight(spread[i], opacityPlusOne));
     } else {
         const std::uint8_t* __restrict s = src;
         for (std::size_t i = 0; i < 3 * kBlock; ++i)
-            d[i] = MixByte(s[i], c[i], FullOpacityWeight(spread[i]));
+            d[i] = MixByte(s[i], c[i], Weight(spread[i], opacityPlusOne));
+    }
+}
+
+// kBlock pixels of 24-bit rows all blended with one weight k (an opaque block below full
+// opacity).
+template <bool InPlace>
+TRANSBITMAP_INLINE void BlendBlock24Uniform(std::uint8_t* dest, const std::uint8_t* src,
+                                            const std::uint8_t* colour, std::uint16_t k) {
+    std::uint8_t* __restrict d = dest;
+    const std::uint8_t* __restrict c = colour;
+    if constexpr (InPlace) {
+        for (std::size_t i = 0; i < 3 * kBlock; ++i)
+            d[i] = MixByte(d[i], c[i], k);
+    } else {
+        const std::uint8_t* __restrict s = src;
+        for (std::size_t i = 0; i < 3 * kBlock; ++i)
+            d[i] = MixByte(s[i], c[i], k);
     }
 }
 
 // n pixels: whole blocks in place, the rest of the row through a zero-padded block on the stack
-// (never touching bytes past the n pixels of the rows).
+// (never touching bytes past the n pixels of the rows). A block whose mask is all 0 keeps the
+// background, and at full opacity one whose mask is all 255 takes the colour, without
+// arithmetic, and below it one whose mask is all 255 is blended with a single weight: most
+// blocks of a picture with an opaque body and transparent surroundings.
 template <bool InPlace>
-TRANSBITMAP_INLINE void BlendRow24FullBody(std::uint8_t* __restrict d,
-                                           const std::uint8_t* __restrict s,
-                                           const std::uint8_t* __restrict c,
-                                           const std::uint8_t* __restrict m, std::size_t n) {
+TRANSBITMAP_INLINE void BlendRow24Body(std::uint8_t* __restrict d,
+                                       const std::uint8_t* __restrict s,
+                                       const std::uint8_t* __restrict c,
+                                       const std::uint8_t* __restrict m, std::size_t n,
+                                       std::uint16_t opacityPlusOne) {
     std::size_t j = 0;
-    for (; j + kBlock <= n; j += kBlock)
-        BlendBlock24Full<InPlace>(d + 3 * j, InPlace ? nullptr : s + 3 * j, c + 3 * j, m + j);
+    while (j + kBlock <= n) {
+        const BlockKind kind = KindOf(m + j);
+        if (kind == BlockKind::Mixed) {
+            BlendBlock24<InPlace>(d + 3 * j, InPlace ? nullptr : s + 3 * j, c + 3 * j, m + j,
+                                  opacityPlusOne);
+            j += kBlock;
+            continue;
+        }
+        // A run of blocks of one kind is handled in one go.
+        std::size_t end = j + kBlock;
+        while (end + kBlock <= n && KindOf(m + end) == kind)
+            end += kBlock;
+        const std::size_t bytes = 3 * (end - j);
+        if (kind == BlockKind::Transparent) {
+            if constexpr (!InPlace)
+                std::memcpy(d + 3 * j, s + 3 * j, bytes);
+        } else if (opacityPlusOne == 256) {
+            std::memcpy(d + 3 * j, c + 3 * j, bytes);
+        } else {
+            const std::uint16_t k = Weight(255, opacityPlusOne);
+            for (std::size_t q = j; q < end; q += kBlock)
+                BlendBlock24Uniform<InPlace>(d + 3 * q, InPlace ? nullptr : s + 3 * q, c + 3 * q,
+                                             k);
+        }
+        j = end;
+    }
     if (j == n)
         return;
     const std::size_t rest = n - j;
-    std::uint8_t td[3 * kBlock] = {}, tc[3 * kBlock] = {}, tm[kBlock] = {};
+    std::uint8_t tm[kBlock] = {};
+    std::memcpy(tm, m + j, rest);
+    if (KindOf(tm) == BlockKind::Transparent) {
+        if constexpr (!InPlace)
+            std::memcpy(d + 3 * j, s + 3 * j, 3 * rest);
+        return;
+    }
+    std::uint8_t td[3 * kBlock] = {}, tc[3 * kBlock] = {};
     std::memcpy(td, InPlace ? d + 3 * j : s + 3 * j, 3 * rest);
     std::memcpy(tc, c + 3 * j, 3 * rest);
-    std::memcpy(tm, m + j, rest);
-    BlendBlock24Full<true>(td, nullptr, tc, tm);
+    BlendBlock24<true>(td, nullptr, tc, tm, opacityPlusOne);
     std::memcpy(d + 3 * j, td, 3 * rest);
 }
 
-// dest, background and colour rows must not overlap.
+// dest, background and colour rows must not overlap. opacity is 1..255.
 TRANSBITMAP_CPU_DISPATCH
-void BlendRow24Full(std::uint8_t* __restrict d, const std::uint8_t* __restrict s,
-                    const std::uint8_t* __restrict c, const std::uint8_t* __restrict m,
-                    std::size_t n) {
-    BlendRow24FullBody<false>(d, s, c, m, n);
+void BlendRow24(std::uint8_t* __restrict d, const std::uint8_t* __restrict s,
+                const std::uint8_t* __restrict c, const std::uint8_t* __restrict m, std::size_t n,
+                int opacity) {
+    BlendRow24Body<false>(d, s, c, m, n, static_cast<std::uint16_t>(opacity + 1));
 }
 
-// The background is d itself.
+// The background is d itself. opacity is 1..255.
 TRANSBITMAP_CPU_DISPATCH
-void BlendRow24FullInPlace(std::uint8_t* __restrict d, const std::uint8_t* __restrict c,
-                           const std::uint8_t* __restrict m, std::size_t n) {
-    BlendRow24FullBody<true>(d, nullptr, c, m, n);
+void BlendRow24InPlace(std::uint8_t* __restrict d, const std::uint8_t* __restrict c,
+                       const std::uint8_t* __restrict m, std::size_t n, int opacity) {
+    BlendRow24Body<true>(d, nullptr, c, m, n, static_cast<std::uint16_t>(opacity + 1));
 }
 
 // n pixels of any of the supported formats, by the rule; d may equal s.
@@ -238,10 +305,9 @@ std::unique_ptr<TBitmap> CopyOf(const TBitmap* bitmap) {
     return copy;
 }
 
-// The body of BlendInto once its arguments passed the checks. byRows forces the per-row,
-// per-rule path also at full opacity.
+// The body of BlendInto once its arguments passed the checks.
 void BlendChecked(TBitmap* dest, int x, int y, TBitmap* colour, TBitmap* mask, const TRect& clip,
-                  TBitmap* src, int srcX, int srcY, int opacity, bool byRows) {
+                  TBitmap* src, int srcX, int srcY, int opacity) {
     opacity = std::clamp(opacity, 0, 255);
     const std::int64_t left =
         std::max<std::int64_t>({0, -std::int64_t{x}, -std::int64_t{srcX}, clip.left});
@@ -290,7 +356,8 @@ void BlendChecked(TBitmap* dest, int x, int y, TBitmap* colour, TBitmap* mask, c
                               s + static_cast<std::size_t>(j) * sBpp);
             }
         }
-    } else if (opacity == 255 && !byRows) {
+    } else {
+        // Row addresses are computed from the start of each pixel buffer instead of asked for.
         const PixelPlane d(dest), s(src), c(colour), m(mask);
         const bool fast24 = dBpp == 3 && sBpp == 3 && cBpp == 3 && mBpp == 1;
         for (std::int64_t i = top; i < bottom; ++i) {
@@ -299,22 +366,18 @@ void BlendChecked(TBitmap* dest, int x, int y, TBitmap* colour, TBitmap* mask, c
             const std::uint8_t* cRow = c.Row(static_cast<int>(i)) + cOff;
             const std::uint8_t* mRow = m.Row(static_cast<int>(i)) + mOff;
             if (!fast24)
-                BlendRowByRule(dRow, dBpp, sRow, sBpp, cRow, cBpp, mRow, mBpp, n, 255);
+                BlendRowByRule(dRow, dBpp, sRow, sBpp, cRow, cBpp, mRow, mBpp, n, opacity);
             else if (sRow == dRow)
-                BlendRow24FullInPlace(dRow, cRow, mRow, static_cast<std::size_t>(n));
+                BlendRow24InPlace(dRow, cRow, mRow, static_cast<std::size_t>(n), opacity);
             else
-                BlendRow24Full(dRow, sRow, cRow, mRow, static_cast<std::size_t>(n));
+                BlendRow24(dRow, sRow, cRow, mRow, static_cast<std::size_t>(n), opacity);
         }
-    } else {
-        for (std::int64_t i = top; i < bottom; ++i)
-            BlendRowByRule(RowOf(dest, y + i) + dOff, dBpp, RowOf(src, srcY + i) + sOff, sBpp,
-                           RowOf(colour, i) + cOff, cBpp, RowOf(mask, i) + mOff, mBpp, n, opacity);
     }
     dest->Touch();
 }
 
 void BlendIntoImpl(TBitmap* dest, int x, int y, TBitmap* colour, TBitmap* mask, const TRect& clip,
-                   TBitmap* src, int srcX, int srcY, int opacity, bool byRows) {
+                   TBitmap* src, int srcX, int srcY, int opacity) {
     if (dest && dest->PixelFormat() == pfDevice)
         dest->SetPixelFormat(pf24bit);
     if (src && src->PixelFormat() == pfDevice)
@@ -323,20 +386,14 @@ void BlendIntoImpl(TBitmap* dest, int x, int y, TBitmap* colour, TBitmap* mask, 
         return;
     if (dest->HandleType() != bmDIB)
         dest->SetHandleType(bmDIB);
-    BlendChecked(dest, x, y, colour, mask, clip, src, srcX, srcY, opacity, byRows);
+    BlendChecked(dest, x, y, colour, mask, clip, src, srcX, srcY, opacity);
 }
 
 } // namespace
 
 void BlendInto(TBitmap* dest, int x, int y, TBitmap* colour, TBitmap* mask, const TRect& clip,
                TBitmap* src, int srcX, int srcY, int opacity) {
-    BlendIntoImpl(dest, x, y, colour, mask, clip, src, srcX, srcY, opacity, false);
-}
-
-void CTransBitmapDetail::BlendIntoByRows(TBitmap* dest, int x, int y, TBitmap* colour,
-                                         TBitmap* mask, const TRect& clip, TBitmap* src, int srcX,
-                                         int srcY, int opacity) {
-    BlendIntoImpl(dest, x, y, colour, mask, clip, src, srcX, srcY, opacity, true);
+    BlendIntoImpl(dest, x, y, colour, mask, clip, src, srcX, srcY, opacity);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -514,8 +571,7 @@ void CTransBitmap::ComposeOver(TBitmap* colourIn, TBitmap* maskIn, TBitmap* back
     }
     if (!reuse)
         EnsureWork(width, height);
-    BlendChecked(work, 0, 0, colourIn, maskIn, Rect(0, 0, width, height), background, x, y, opacity,
-                 false);
+    BlendChecked(work, 0, 0, colourIn, maskIn, Rect(0, 0, width, height), background, x, y, opacity);
 }
 
 void CTransBitmap::ComposeOverCanvas(TCanvas* canvas, int x, int y, int opacity) {

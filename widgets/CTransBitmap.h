@@ -108,13 +108,6 @@ bool ExtractAlpha(TBitmap* onBlack, TBitmap* onWhite, TBitmap* colourOut, TBitma
 void BlendInto(TBitmap* dest, int x, int y, TBitmap* colour, TBitmap* mask, const TRect& clip,
                TBitmap* src, int srcX, int srcY, int opacity);
 
-namespace CTransBitmapDetail {
-// BlendInto with every row fetched through ScanLine and every pixel blended by the plain rule,
-// at every opacity: the reference its full-opacity fast path is held to.
-void BlendIntoByRows(TBitmap* dest, int x, int y, TBitmap* colour, TBitmap* mask, const TRect& clip,
-                     TBitmap* src, int srcX, int srcY, int opacity);
-} // namespace CTransBitmapDetail
-
 // Gives the bitmap the 256 grey palette entries (entry i: red, green and blue i).
 void SetGreyPalette(TBitmap* bitmap);
 // A new 24-bit DIB of the size given; the caller owns it.

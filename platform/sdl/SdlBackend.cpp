@@ -51,6 +51,12 @@ int Button(Uint8 button) {
 } // namespace
 
 SdlBackend::SdlBackend() {
+    // The window's pixels go to the screen without OpenGL: with no graphics processor (a
+    // virtual machine, a laptop on software rendering, a virtual X server) OpenGL means
+    // rendering every update in software on many threads, while X11's shared-memory images
+    // cost a fraction of that. Setting SDL_FRAMEBUFFER_ACCELERATION in the environment
+    // (to 1, or to a render driver's name) takes precedence over this.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
     // The primary display: the one the window goes on, whatever other monitors there are.

@@ -114,7 +114,26 @@ TEST_F(Timing, SleepLastsAtLeastTheRequestedTime) {
     EXPECT_LT(MsSince(start), 50.0);
 }
 
-TEST_F(Timing, SleepIsNotCutShortBySignals) {
+TEST_F(Timing, SleepUntilCounterWakesAtTheDeadlineNotBefore) {
+    for (std::int64_t ms : {1, 15, 40}) {
+        SCOPED_TRACE(ms);
+        std::int64_t start = 0, end = 0;
+        QueryPerformanceCounter(&start);
+        SleepUntilCounter(start + ms * 1'000'000);
+        QueryPerformanceCounter(&end);
+        EXPECT_GE(end - start, ms * 1'000'000);
+        EXPECT_LT(end - start, (ms + 500) * 1'000'000);
+    }
+    // A deadline that has passed returns at once.
+    std::int64_t now = 0;
+    QueryPerformanceCounter(&now);
+    const auto start = Clock::now();
+    SleepUntilCounter(now - 1'000'000'000);
+    SleepUntilCounter(0);
+    EXPECT_LT(MsSince(start), 50.0);
+}
+
+TEST_F(Timing, SleepsAreNotCutShortBySignals) {
     struct sigaction action {};
     action.sa_handler = CountAlarm;
     sigemptyset(&action.sa_mask);
@@ -125,17 +144,25 @@ TEST_F(Timing, SleepIsNotCutShortBySignals) {
     itimerval previousTimer{};
     ASSERT_EQ(setitimer(ITIMER_REAL, &every5ms, &previousTimer), 0);
 
-    alarmsCaught = 0;
-    const auto start = Clock::now();
-    Sleep(60);
-    const double elapsed = MsSince(start);
+    for (bool absolute : {false, true}) {
+        SCOPED_TRACE(absolute ? "SleepUntilCounter" : "Sleep");
+        alarmsCaught = 0;
+        const auto start = Clock::now();
+        if (absolute) {
+            std::int64_t now = 0;
+            QueryPerformanceCounter(&now);
+            SleepUntilCounter(now + 60'000'000);
+        } else {
+            Sleep(60);
+        }
+        const double elapsed = MsSince(start);
+        EXPECT_GT(alarmsCaught, 0);
+        EXPECT_GE(elapsed, 60.0);
+        EXPECT_LT(elapsed, 1000.0);
+    }
 
     setitimer(ITIMER_REAL, &previousTimer, nullptr);
     sigaction(SIGALRM, &previousAction, nullptr);
-
-    EXPECT_GT(alarmsCaught, 0);
-    EXPECT_GE(elapsed, 60.0);
-    EXPECT_LT(elapsed, 1000.0);
 }
 
 TEST_F(Timing, ResolutionRequestsAreCountedAndNeverGoNegative) {

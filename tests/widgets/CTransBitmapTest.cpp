@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdio>
@@ -375,7 +376,7 @@ TEST(TransBitmapBlendIntoTest, WritesOnlyThePixelsInsideAllBounds) {
     for (int i = 0; i < 9; ++i)
         Put(*colour, i % 3, i / 3, {static_cast<std::uint8_t>('a' + i), 0, 0});
     auto mask = MakeMask(3, 3, 255);
-    for (auto* blend : {&BlendInto, &CTransBitmapDetail::BlendIntoByRows}) {
+    {
         for (const Case& t : cases) {
             auto dest = MakeBitmap(pf24bit, 4, 3);
             Fill(*dest, {'.', 0, 0});
@@ -388,27 +389,74 @@ TEST(TransBitmapBlendIntoTest, WritesOnlyThePixelsInsideAllBounds) {
                 srcX = t.srcX;
                 srcY = t.srcY;
             }
-            blend(dest.get(), t.x, t.y, colour.get(), mask.get(), t.clip, src, srcX, srcY, 255);
+            BlendInto(dest.get(), t.x, t.y, colour.get(), mask.get(), t.clip, src, srcX, srcY, 255);
             for (int y = 0; y < 3; ++y) {
                 std::string row;
                 for (int x = 0; x < 4; ++x)
                     row += static_cast<char>(Get(*dest, x, y)[0]);
                 EXPECT_EQ(row, t.rows[y])
-                    << t.what << ", row " << y << (blend == &BlendInto ? "" : " (by rows)");
+                    << t.what << ", row " << y;
             }
         }
     }
 }
 
-// The full-opacity path computes row addresses itself and runs vector code for 24-bit pictures;
-// it must give the very bytes of the plain per-row rule for every format, width and padding.
-// A background that is dest itself at other coordinates is read as it was before the call.
-TEST(TransBitmapBlendIntoTest, FullOpacityPathMatchesThePlainRule) {
+// The blend rule for one byte, written out case by case as the rule states it, apart from the
+// code under test.
+std::uint8_t ReferenceBlend(unsigned b, unsigned c, unsigned m, int opacity) {
+    opacity = std::clamp(opacity, 0, 255);
+    unsigned k;
+    if (opacity == 0)
+        return static_cast<std::uint8_t>(b);
+    if (opacity == 255) {
+        if (m == 0)
+            return static_cast<std::uint8_t>(b);
+        if (m == 255)
+            return static_cast<std::uint8_t>(c);
+        k = m + 1;
+    } else {
+        k = ((m * static_cast<unsigned>(opacity + 1)) >> 8) + 1;
+        if (k == 1)
+            return static_cast<std::uint8_t>(b);
+    }
+    if (b < c)
+        return static_cast<std::uint8_t>(b + (((c - b) * k) >> 8));
+    return static_cast<std::uint8_t>(b - (((b - c) * k) >> 8));
+}
+
+// What BlendInto must leave in dest, pixel by pixel from the bounds and the rule: background
+// pixels come from before, a copy of src taken before the call.
+void ReferenceBlendInto(TBitmap& dest, int x, int y, TBitmap& colour, TBitmap& mask,
+                        const TRect& clip, TBitmap& before, int srcX, int srcY, int opacity) {
+    const int left = std::max({0, -x, -srcX, clip.left});
+    const int right =
+        std::min({colour.Width(), dest.Width() - x, before.Width() - srcX, clip.right});
+    const int top = std::max({0, -y, -srcY, clip.top});
+    const int bottom =
+        std::min({colour.Height(), dest.Height() - y, before.Height() - srcY, clip.bottom});
+    for (int i = top; i < bottom; ++i)
+        for (int j = left; j < right; ++j) {
+            const std::uint8_t* b = At(before, srcX + j, srcY + i);
+            const std::uint8_t* c = At(colour, j, i);
+            const std::uint8_t m = *At(mask, j, i);
+            std::uint8_t* d = At(dest, x + j, y + i);
+            for (int byte = 0; byte < 3; ++byte)
+                d[byte] = ReferenceBlend(b[byte], c[byte], m, opacity);
+        }
+}
+
+// BlendInto's vector and block paths give the bytes of the rule for every format, width
+// (whole vector blocks, remainders), opacity and placement, and touch nothing else (row padding
+// and the fourth byte of 32-bit pixels included). A background that is dest itself at other
+// coordinates is read as it was before the call. The masks mix random values with runs of 0
+// and 255 long enough to fill whole blocks.
+TEST(TransBitmapBlendIntoTest, EveryPathGivesTheBytesOfTheRule) {
     enum SrcKind { kSeparate24, kSeparate32, kDestInPlace, kDestShifted };
     std::mt19937 rng(2024);
     const TPixelFormat rgb[] = {pf24bit, pf32bit};
     const TPixelFormat maskFormats[] = {pf8bit, pf24bit, pf32bit};
-    const int widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 31, 32, 33, 70};
+    const int widths[] = {1, 3, 4, 7, 31, 32, 33, 70, 100};
+    const int opacities[] = {255, 254, 200, 128, 127, 64, 2, 1, 0, -5, 300};
     int runs = 0;
     for (TPixelFormat destFormat : rgb)
         for (SrcKind srcKind : {kSeparate24, kSeparate32, kDestInPlace, kDestShifted})
@@ -420,39 +468,48 @@ TEST(TransBitmapBlendIntoTest, FullOpacityPathMatchesThePlainRule) {
                         auto mask = MakeBitmap(maskFormat, width, height);
                         FillRandom(*colour, rng);
                         FillRandomMask(*mask, rng);
-                        auto fast = MakeBitmap(destFormat, width + 2, height + 1);
-                        FillRandom(*fast, rng);
-                        auto plain = Copy(*fast);
+                        // Runs of 0 and 255 across whole blocks in some rows.
+                        for (int row = 0; row < height; ++row) {
+                            const int kind = static_cast<int>(rng() % 3);
+                            if (kind == 2)
+                                continue;
+                            const int from = static_cast<int>(rng() % (width + 1));
+                            for (int j = from; j < width; ++j)
+                                *At(*mask, j, row) = kind == 0 ? 0 : 255;
+                        }
+                        auto original = MakeBitmap(destFormat, width + 2, height + 1);
+                        FillRandom(*original, rng);
                         const int x = static_cast<int>(rng() % 3) - 1;
                         const int y = static_cast<int>(rng() % 3) - 1;
                         int srcX = static_cast<int>(rng() % 3) - 1;
-                        int srcY = static_cast<int>(rng() % 3) - 1;
-                        std::unique_ptr<TBitmap> src;
-                        TBitmap* fastSrc = fast.get();
-                        TBitmap* plainSrc = plain.get();
+                        const int srcY = static_cast<int>(rng() % 3) - 1;
+                        std::unique_ptr<TBitmap> separate;
                         if (srcKind == kSeparate24 || srcKind == kSeparate32) {
-                            src = MakeBitmap(srcKind == kSeparate24 ? pf24bit : pf32bit, width + 1,
-                                             height + 2);
-                            FillRandom(*src, rng);
-                            fastSrc = plainSrc = src.get();
+                            separate = MakeBitmap(srcKind == kSeparate24 ? pf24bit : pf32bit,
+                                                  width + 1, height + 2);
+                            FillRandom(*separate, rng);
                         } else if (srcKind == kDestInPlace) {
                             srcX = x;
-                            srcY = y;
-                        } else {
-                            srcX = x == srcX ? x + 1 : srcX;
-                            src = Copy(*fast); // what the plain rule reads instead
-                            plainSrc = src.get();
+                        } else if (srcX == x) {
+                            srcX = x + 1;
                         }
+                        const int fromY = srcKind == kDestInPlace ? y : srcY;
                         const TRect clip = Rect(0, 0, width, height);
-                        BlendInto(fast.get(), x, y, colour.get(), mask.get(), clip, fastSrc, srcX,
-                                  srcY, 255);
-                        CTransBitmapDetail::BlendIntoByRows(plain.get(), x, y, colour.get(),
-                                                            mask.get(), clip, plainSrc, srcX, srcY,
-                                                            255);
-                        ASSERT_EQ(Dump(*fast), Dump(*plain))
-                            << "dest " << destFormat << " src kind " << srcKind << " colour "
-                            << colourFormat << " mask " << maskFormat << " width " << width
-                            << " at " << x << "," << y << " from " << srcX << "," << srcY;
+                        for (int opacity : opacities) {
+                            auto dest = Copy(*original);
+                            TBitmap* src = separate ? separate.get() : dest.get();
+                            auto before = Copy(*src);
+                            auto expected = Copy(*original);
+                            ReferenceBlendInto(*expected, x, y, *colour, *mask, clip, *before,
+                                               srcX, fromY, opacity);
+                            BlendInto(dest.get(), x, y, colour.get(), mask.get(), clip, src,
+                                      srcX, fromY, opacity);
+                            ASSERT_EQ(Dump(*dest), Dump(*expected))
+                                << "opacity " << opacity << " dest " << destFormat
+                                << " src kind " << srcKind << " colour " << colourFormat
+                                << " mask " << maskFormat << " width " << width << " at " << x
+                                << "," << y << " from " << srcX << "," << fromY;
+                        }
                         ++runs;
                     }
 }
