@@ -109,7 +109,10 @@ void TfmMain::Build() {
     optionsButton = button("options", 1151, 494, A_Options);
     infoButton = button("info", 1151, 614, A_Info);
     exitButton = button("exit", 1151, 729, A_Stop);
-    if (wybor.gloski == 0)
+    // The menu shows what a game would play; the stored record stays as it is until the user
+    // changes a field.
+    const CWybor shown = Normalised(wybor);
+    if (shown.gloski == 0)
         SetStartEnabled(false);
     // 6. The label pictures.
     DrawLabel("gloski", 370, 580, labelSuffix);
@@ -131,27 +134,25 @@ void TfmMain::Build() {
     checkGlII = check("szcdz", 730, 645, A_glII);
     checkGlIII = check("sszzzccdzzz", 730, 715, A_glIII);
     // 8. The choices of the settings.
-    if (wybor.ilosc == 1)
+    if (shown.ilosc == 1)
         checkMalo->SetChecked(true);
-    else if (wybor.ilosc == 2)
+    else if (shown.ilosc == 2)
         checkSrednio->SetChecked(true);
-    else if (wybor.ilosc == 4)
+    else if (shown.ilosc == 4)
         checkDuzo->SetChecked(true);
-    switch (wybor.poziom) {
+    switch (shown.poziom) {
     case 1: checkPI->SetChecked(true); break;
     case 2: checkPII->SetChecked(true); break;
     case 4: checkPIII->SetChecked(true); break;
     case 8: checkPIV->SetChecked(true); break;
     default: break;
     }
-    if (wybor.gloski >= 1 && wybor.gloski <= 7) {
-        if (wybor.gloski & 4)
-            checkGlI->SetChecked(true);
-        if (wybor.gloski & 2)
-            checkGlII->SetChecked(true);
-        if (wybor.gloski & 1)
-            checkGlIII->SetChecked(true);
-    }
+    if (shown.gloski & 4)
+        checkGlI->SetChecked(true);
+    if (shown.gloski & 2)
+        checkGlII->SetChecked(true);
+    if (shown.gloski & 1)
+        checkGlIII->SetChecked(true);
 }
 
 void TfmMain::DrawLabel(const AnsiString& name, int x, int y, const AnsiString& suffix) {
@@ -267,14 +268,16 @@ void TfmMain::ChooseLevel(CButtonCheck* chosen, std::int16_t value) {
 }
 
 void TfmMain::ToggleSeries(CButtonCheck* button, std::int16_t bit) {
+    // The series shown, with this one switched: bits the menu cannot show go with the change.
+    const std::int16_t shown = Normalised(wybor).gloski;
     if (button->checked) {
         button->Toggle();
-        wybor.gloski = static_cast<std::int16_t>(wybor.gloski - bit);
+        wybor.gloski = static_cast<std::int16_t>(shown & ~bit);
         if (wybor.gloski == 0)
             SetStartEnabled(false);
     } else {
         button->Toggle();
-        wybor.gloski = static_cast<std::int16_t>(wybor.gloski + bit);
+        wybor.gloski = static_cast<std::int16_t>(shown | bit);
         if (wybor.gloski != 0)
             SetStartEnabled(true);
     }
