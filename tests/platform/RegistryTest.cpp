@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -229,6 +230,38 @@ TEST_F(Registry, LinesThatDoNotParseAreSkippedAndWrittenBackAsTheyWere) {
             ASSERT_TRUE(reg.OpenKey("k", true));
             EXPECT_EQ(reg.ReadInteger("scan"), 7);
             reg.WriteInteger("scan", 7);
+        }
+        EXPECT_EQ(ReadText(StoreFile()), saved);
+    }
+}
+
+TEST_F(Registry, AnyMixOfBrokenLinesSavesAValueThatReadsBackAndStaysPut) {
+    // Files stitched from good and broken lines: a value written to the key must read back from
+    // the saved file, and saving the same value again must not change a byte.
+    const std::string pieces[] = {"[HKEY_CURRENT_USER\\k]", "[HKEY_CURRENT_USER\\other]", "[HKEY_CURRENT_USER\\k",
+                                  "[]", "scan=dword:3", "scan", "\"scan=dword:4", "note", "=dword:5",
+                                  "; comment", std::string("sc\0an=dword:6", 13), "\r", "\xEF\xBB\xBF", "  ",
+                                  "scan=\"text\"", "[HKEY_CURRENT_USER\\k\\sub]"};
+    std::mt19937 random(1234);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 12);
+        for (int i = 0; i < lines; ++i)
+            text += pieces[random() % std::size(pieces)] + (random() % 4 ? "\n" : "\r\n");
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << testing::PrintToString(text));
+        WriteText(StoreFile(), text);
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("k", true));
+            reg.WriteInteger("scan", 9);
+        }
+        const std::string saved = ReadText(StoreFile());
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("k", true));
+            ASSERT_TRUE(reg.ValueExists("scan"));
+            EXPECT_EQ(reg.ReadInteger("scan"), 9);
+            reg.WriteInteger("scan", 9);
         }
         EXPECT_EQ(ReadText(StoreFile()), saved);
     }
