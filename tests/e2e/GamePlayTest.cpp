@@ -157,10 +157,16 @@ bool Overlap(const TRect& a, const TRect& b) {
 class Program {
 public:
     Program(const fs::path& settings, unsigned seed) {
+        // A runtime folder of its own: the one-copy lock lives there, and a copy started by
+        // anyone else on the machine must not take this one's place.
+        char pattern[] = "/tmp/e2e_runtime_XXXXXX";
+        if (mkdtemp(pattern))
+            runtime_ = pattern;
         pid_ = fork();
         if (pid_ == 0) {
-            if (chdir(TRELVISTANO_GAME_DIR) != 0)
+            if (chdir(TRELVISTANO_GAME_DIR) != 0 || runtime_.empty())
                 _exit(90);
+            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
             setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
             setenv("TRELVISTANO_SEED", std::to_string(seed).c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -173,6 +179,10 @@ public:
         if (pid_ > 0 && !ended_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
+        }
+        if (!runtime_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(runtime_, ignored);
         }
     }
     bool Started() const { return pid_ > 0; }
@@ -193,6 +203,7 @@ public:
 private:
     pid_t pid_ = -1;
     bool ended_ = false;
+    std::string runtime_;
 };
 
 // The same game made headless in this process, on a screen of the X server's size.
