@@ -109,10 +109,9 @@ void TfmMain::Build() {
     optionsButton = button("options", 1151, 494, A_Options);
     infoButton = button("info", 1151, 614, A_Info);
     exitButton = button("exit", 1151, 729, A_Stop);
-    // The menu shows what a game would play; the stored record stays as it is until the user
-    // changes a field.
-    const CWybor shown = Normalised(wybor);
-    if (shown.gloski == 0)
+    // The series are the low three bits of gloski; any higher ones mean nothing.
+    const std::int16_t series = Normalised(wybor).gloski;
+    if (series == 0)
         SetStartEnabled(false);
     // 6. The label pictures.
     DrawLabel("gloski", 370, 580, labelSuffix);
@@ -133,25 +132,26 @@ void TfmMain::Build() {
     checkGlI = check("szzzczdzz", 730, 580, A_glI);
     checkGlII = check("szcdz", 730, 645, A_glII);
     checkGlIII = check("sszzzccdzzz", 730, 715, A_glIII);
-    // 8. The choices of the settings.
-    if (shown.ilosc == 1)
+    // 8. The choices of the settings. An amount or a level the menu cannot set checks nothing
+    // in its group, and stays stored until a button of the group is chosen.
+    if (wybor.ilosc == 1)
         checkMalo->SetChecked(true);
-    else if (shown.ilosc == 2)
+    else if (wybor.ilosc == 2)
         checkSrednio->SetChecked(true);
-    else if (shown.ilosc == 4)
+    else if (wybor.ilosc == 4)
         checkDuzo->SetChecked(true);
-    switch (shown.poziom) {
+    switch (wybor.poziom) {
     case 1: checkPI->SetChecked(true); break;
     case 2: checkPII->SetChecked(true); break;
     case 4: checkPIII->SetChecked(true); break;
     case 8: checkPIV->SetChecked(true); break;
     default: break;
     }
-    if (shown.gloski & 4)
+    if (series & 4)
         checkGlI->SetChecked(true);
-    if (shown.gloski & 2)
+    if (series & 2)
         checkGlII->SetChecked(true);
-    if (shown.gloski & 1)
+    if (series & 1)
         checkGlIII->SetChecked(true);
 }
 

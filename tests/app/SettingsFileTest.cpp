@@ -95,27 +95,29 @@ std::vector<Row> Rows() {
          {1, 1, 7, 11, 5000},
          Five{1, 1, -1, 255, 2147483647},
          {}},
+        // An amount or a level the menu cannot set checks nothing in its group; a game plays the
+        // default.
         {"amount 3",
          kSection + "ilosc=dword:3\n",
-         kDefaultShown,
+         {0, 1, 1, true, 13, 73},
          kDefaults,
          Five{3, 1, 1, 13, 1500},
          {}},
         {"amount -1",
          kSection + "ilosc=dword:-1\n",
-         kDefaultShown,
+         {0, 1, 1, true, 13, 73},
          kDefaults,
          Five{-1, 1, 1, 13, 1500},
          {}},
         {"level 16",
          kSection + "poziom=dword:16\n",
-         kDefaultShown,
+         {1, 0, 1, true, 13, 73},
          kDefaults,
          Five{1, 16, 1, 13, 1500},
          {}},
         {"level 3",
          kSection + "poziom=dword:3\n",
-         kDefaultShown,
+         {1, 0, 1, true, 13, 73},
          kDefaults,
          Five{1, 3, 1, 13, 1500},
          {}},
@@ -359,9 +361,9 @@ TEST_P(HostileSettingsFile, ShowsPlaysAndStaysAsTheTableSays) {
 
 INSTANTIATE_TEST_SUITE_P(Table, HostileSettingsFile, ::testing::ValuesIn(Rows()), RowName);
 
-// A value the menu cannot show is kept until the user changes its field; the change starts from
-// what the menu shows, and the series are set and cleared as bits.
-TEST_F(SettingsFileTest, ChoicesRewriteOnlyTheirFieldFromWhatTheMenuShows) {
+// A value the menu cannot show is kept until the user changes its field; the series start from
+// the ones the menu shows and are set and cleared as bits.
+TEST_F(SettingsFileTest, ChoicesRewriteOnlyTheirField) {
     fs::create_directories(StoreFile().parent_path());
     std::ofstream(StoreFile()) << kSection << "ilosc=dword:3\npoziom=dword:16\ngloski=dword:9\n";
     TfmMain* menu = nullptr;
@@ -386,10 +388,13 @@ TEST_F(SettingsFileTest, ChoicesRewriteOnlyTheirFieldFromWhatTheMenuShows) {
     click(menu->checkGlII);
     EXPECT_EQ(menu->wybor.gloski, 2);
     EXPECT_TRUE(menu->startButton->Enabled());
-    // The amount shown for 3 is five exercises; choosing it stores its code.
-    ASSERT_TRUE(menu->checkMalo->checked);
+    // Amount 3 and level 16 check nothing; choosing an amount stores its code and checks it.
+    for (CButtonCheck* check : {menu->checkMalo, menu->checkSrednio, menu->checkDuzo, menu->checkPI,
+                                menu->checkPII, menu->checkPIII, menu->checkPIV})
+        ASSERT_FALSE(check->checked);
     click(menu->checkMalo);
     EXPECT_EQ(menu->wybor.ilosc, 1);
+    EXPECT_TRUE(menu->checkMalo->checked);
     EXPECT_EQ(menu->wybor.poziom, 16) << "the level was not chosen";
     delete menu;
     Application->ProcessMessages();
