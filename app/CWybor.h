@@ -22,10 +22,11 @@ struct CWybor {
     void SaveOptions() const;
 };
 
-// The values a stored record stands for, which the menu and the options form show and a game
-// plays; the stored record itself is kept as it is until the user changes a field. An amount
-// or a level the menu cannot set is the default; the series are the low three bits of gloski
-// (0, no series, stays 0); scanTime lies in kMinScanTime..kMaxScanTime. Of the scan bits only
-// 1, 2, 4, 8 and 16 remain, one switch (2) wins over two (4) and neither means two switches;
-// bit 8 wins over 16 and neither means 16, which is how a game treats it.
+// The values a stored record stands for, which a game plays; the menu takes its series from
+// here and the options form its scan time, and the stored record itself is kept as it is until
+// the user changes a field. An amount or a level the menu cannot set is the default; the series
+// are the low three bits of gloski (0, no series, stays 0); scanTime lies in
+// kMinScanTime..kMaxScanTime. Of the scan bits only 1, 2, 4, 8 and 16 remain, one switch (2)
+// wins over two (4) and neither means two switches; bit 8 wins over 16 and neither means 16,
+// which is how a game treats it.
 CWybor Normalised(CWybor stored);

@@ -78,10 +78,8 @@ void TfmOptions::Build() {
     const int labelX = DesignX(505), labelY = DesignY(150);
     blendLabel(scanningLabel.get(), labelX, labelY);
 
-    // The choices, one column, each below the previous one. They show what a game would play;
-    // the stored bits stay as they are until the user makes a choice.
-    const CWybor shown = Normalised(*settings);
-    const std::uint8_t scan = shown.scan;
+    // The choices, one column, each below the previous one, showing the bits as they are stored.
+    const std::uint8_t scan = settings->scan;
     const bool scanning = (scan & kScanOff) == 0;
     const int columnX = DesignX(515);
     const int gap = DesignLength(10);
@@ -105,9 +103,11 @@ void TfmOptions::Build() {
                            check1p->Top() + DesignLength(10), DesignLength(23), DesignLength(46),
                            DesignLength(253), kStep, "track", " s", nullptr, VolumeTrackBarAction);
     slider->SetBarEnabled((scan & kOneSwitch) != 0 && scanning);
-    // The quotient is taken in extended precision but with the float step, which is a little
-    // above 0.05: 1500 ms gives 29.99…, so position 29.
-    slider->SetPosition(static_cast<int>(static_cast<long double>(shown.scanTime) / kStep * 0.001));
+    // The knob shows the scan time a game uses, which keeps it on the track. The quotient is
+    // taken in extended precision but with the float step, which is a little above 0.05:
+    // 1500 ms gives 29.99…, so position 29.
+    const std::int32_t scanTime = Normalised(*settings).scanTime;
+    slider->SetPosition(static_cast<int>(static_cast<long double>(scanTime) / kStep * 0.001));
     slider->DrawTrackBar();
 
     check2p = new CButtonCheck(this, displayBitmap, backgroundBitmap, columnX, below(slider), "opsk2p",
@@ -180,17 +180,12 @@ void TfmOptions::SetScanningControlsEnabled(bool enabled) {
 }
 
 // Each choice does nothing when its own button is checked already: a checked button cannot be
-// unchecked by clicking it. Otherwise it starts from the bits the buttons show (the normalised
-// ones), so bits the form cannot show go with the first choice.
-
-void TfmOptions::TakeShownScan() {
-    settings->scan = Normalised(*settings).scan;
-}
+// unchecked by clicking it. The bits of 2/4 and of 8/16 are kept as stored, so a record with
+// neither shows neither until the first choice, and one with both shows both.
 
 void TfmOptions::A_ScanWylExecute(TObject*) {
     if (checkWyl->checked)
         return;
-    TakeShownScan();
     checkWyl->Toggle();
     settings->scan = static_cast<std::uint8_t>(settings->scan | kScanOff);
     // The switch settings stay stored while scanning is off, unreachable until it is on again.
@@ -202,7 +197,6 @@ void TfmOptions::A_ScanWylExecute(TObject*) {
 void TfmOptions::A_ScanWlExecute(TObject*) {
     if (checkWl->checked)
         return;
-    TakeShownScan();
     checkWl->Toggle();
     if (ReleasePartner(checkWyl, kScanOff))
         SetScanningControlsEnabled(true);
@@ -212,7 +206,6 @@ void TfmOptions::A_ScanWlExecute(TObject*) {
 void TfmOptions::A_CSk_1przExecute(TObject*) {
     if (check1p->checked)
         return;
-    TakeShownScan();
     check1p->Toggle();
     settings->scan = static_cast<std::uint8_t>(settings->scan | kOneSwitch);
     // Only one switch scans at the scan time. The slider shows its new state on the screen
@@ -226,7 +219,6 @@ void TfmOptions::A_CSk_1przExecute(TObject*) {
 void TfmOptions::A_CSk_2przExecute(TObject*) {
     if (check2p->checked)
         return;
-    TakeShownScan();
     check2p->Toggle();
     settings->scan = static_cast<std::uint8_t>(settings->scan | kTwoSwitches);
     slider->SetBarEnabled(false);
@@ -238,7 +230,6 @@ void TfmOptions::A_CSk_2przExecute(TObject*) {
 void TfmOptions::A_CSk_zewExecute(TObject*) {
     if (checkZew->checked)
         return;
-    TakeShownScan();
     checkZew->Toggle();
     settings->scan = static_cast<std::uint8_t>(settings->scan | kButtonsEveryCycle);
     ReleasePartner(checkWew, kButtonsWhenDone);
@@ -248,7 +239,6 @@ void TfmOptions::A_CSk_zewExecute(TObject*) {
 void TfmOptions::A_CSk_wewExecute(TObject*) {
     if (checkWew->checked)
         return;
-    TakeShownScan();
     checkWew->Toggle();
     settings->scan = static_cast<std::uint8_t>(settings->scan | kButtonsWhenDone);
     ReleasePartner(checkZew, kButtonsEveryCycle);

@@ -73,6 +73,4 @@ private:
     bool ReleasePartner(CButtonCheck* partner, std::uint8_t partnerBit);
     // The four switch buttons and the slider follow the scanning switch.
     void SetScanningControlsEnabled(bool enabled);
-    // Replaces the stored scan bits by the ones the buttons show, before a choice changes them.
-    void TakeShownScan();
 };

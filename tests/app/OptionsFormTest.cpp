@@ -316,43 +316,33 @@ TEST_F(OptionsFormTest, ReleasingTheSliderStoresTheScanTimeOfItsPosition) {
 }
 
 TEST_F(OptionsFormTest, ChoicesEditTheScanBitsInPlace) {
-    // shown: what the buttons show before the clicks (the normalised bits); expected: the stored
-    // bits after them, which the buttons then show.
     const struct {
-        std::uint8_t scan, shown;
+        std::uint8_t scan;
         std::vector<const char*> clicks;
         std::uint8_t expected;
     } cases[] = {
         // Turning scanning on enables the four; the slider only with one switch.
-        {1 | 4 | 8, 1 | 4 | 8, {"wl"}, 4 | 8},
-        {1 | 2 | 8, 1 | 2 | 8, {"wl"}, 2 | 8},
+        {1 | 4 | 8, {"wl"}, 4 | 8},
+        {1 | 2 | 8, {"wl"}, 2 | 8},
         // Turning it off keeps the switch bits, unreachable until it is on again.
-        {2 | 16, 2 | 16, {"wyl"}, 1 | 2 | 16},
-        {2 | 8, 2 | 8, {"wyl", "wl"}, 2 | 8},
+        {2 | 16, {"wyl"}, 1 | 2 | 16},
+        {2 | 8, {"wyl", "wl"}, 2 | 8},
         // Exclusive pairs: the partner is unchecked and its bit cleared.
-        {4 | 8, 4 | 8, {"opsk1p"}, 2 | 8},
-        {2 | 8, 2 | 8, {"opsk2p"}, 4 | 8},
-        {4 | 8, 4 | 8, {"opskwew"}, 4 | 16},
-        {4 | 16, 4 | 16, {"opskzew"}, 4 | 8},
-        {4 | 8, 4 | 8, {"opsk1p", "opskwew", "opsk2p", "opskzew"}, 4 | 8},
-        // Neither bit of a pair stored: shown as two switches and as buttons once done, which
-        // is how a game plays it; the stored bits stay until a choice changes them.
-        {8, 4 | 8, {"opsk2p"}, 8},
-        {8, 4 | 8, {"opsk1p"}, 2 | 8},
-        {2, 2 | 16, {"opskzew"}, 2 | 8},
-        {4, 4 | 16, {"opskwew"}, 4},
-        {1, 1 | 4 | 16, {"wl"}, 4 | 16},
-        // Both bits stored: one switch and buttons in every cycle are shown; a click on a shown
-        // choice changes nothing, one on its partner leaves a valid pair.
-        {2 | 4 | 8 | 16, 2 | 8, {"opsk1p", "opskzew"}, 2 | 4 | 8 | 16},
-        {2 | 4 | 8 | 16, 2 | 8, {"opsk2p"}, 4 | 8},
-        {2 | 4 | 8 | 16, 2 | 8, {"opskwew"}, 2 | 16},
-        // Bits of no meaning are not shown and go with the first choice.
-        {32 | 4 | 8, 4 | 8, {"opsk2p"}, 32 | 4 | 8},
-        {32 | 4 | 8, 4 | 8, {"opskwew"}, 4 | 16},
+        {4 | 8, {"opsk1p"}, 2 | 8},
+        {2 | 8, {"opsk2p"}, 4 | 8},
+        {4 | 8, {"opskwew"}, 4 | 16},
+        {4 | 16, {"opskzew"}, 4 | 8},
+        {4 | 8, {"opsk1p", "opskwew", "opsk2p", "opskzew"}, 4 | 8},
+        // Neither bit of a pair stored: the first choice sets its own bit only.
+        {8, {"opsk2p"}, 4 | 8},
+        {8, {"opsk1p"}, 2 | 8},
+        {2, {"opskzew"}, 2 | 8},
+        {4, {"opskwew"}, 4 | 16},
+        // Both bits stored: both show checked and clicking either changes nothing.
+        {2 | 4 | 8 | 16, {"opsk1p", "opsk2p", "opskzew", "opskwew"}, 2 | 4 | 8 | 16},
         // A checked button stays checked; disabled ones take no clicks.
-        {1 | 4 | 8, 1 | 4 | 8, {"wyl", "opsk1p", "opskwew"}, 1 | 4 | 8},
-        {2 | 8, 2 | 8, {"wl", "opsk1p", "opskzew"}, 2 | 8},
+        {1 | 4 | 8, {"wyl", "opsk1p", "opskwew"}, 1 | 4 | 8},
+        {2 | 8, {"wl", "opsk1p", "opskzew"}, 2 | 8},
     };
     UseScreen(1280, 960);
     for (const auto& c : cases) {
@@ -363,12 +353,12 @@ TEST_F(OptionsFormTest, ChoicesEditTheScanBitsInPlace) {
         CWybor record;
         record.scan = c.scan;
         Open(record);
-        ExpectShows(c.shown);
+        ExpectShows(c.scan);
         for (const char* click : c.clicks)
             ClickOn(Check(click));
         EXPECT_EQ(+record.scan, +c.expected);
         EXPECT_EQ(record.scanTime, 1500);
-        ExpectShows(Normalised(record).scan);
+        ExpectShows(c.expected);
         Application->ResetForTesting();
     }
 }

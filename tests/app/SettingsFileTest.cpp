@@ -91,7 +91,7 @@ std::vector<Row> Rows() {
         {"huge numbers",
          kSection + "ilosc=dword:99999999999\npoziom=dword:65537\ngloski=dword:4294967295\n"
                     "scan=dword:4294967295\nscanTime=dword:2147483647\n",
-         {1, 1, 7, true, 11, 250},
+         {1, 1, 7, true, 31, 250},
          {1, 1, 7, 11, 5000},
          Five{1, 1, -1, 255, 2147483647},
          {}},
@@ -202,9 +202,9 @@ std::vector<Row> Rows() {
          Five{4, 1, 2, 13, 1500},
          {"Ustawienia gry", "ilosc=dword:2"}},
     };
-    // Every combination of the five scan bits, with the bits the options form shows and a game
-    // plays: one switch wins over two and neither means two; bit 8 wins over 16 and neither
-    // means 16.
+    // Every combination of the five scan bits, with the bits a game plays: one switch wins over
+    // two and neither means two; bit 8 wins over 16 and neither means 16. The options form shows
+    // the bits as stored: neither of a pair checks neither, both check both.
     const std::pair<int, int> scans[] = {
         {0, 20},  {1, 21},  {2, 18},  {3, 19},  {4, 20},  {5, 21},  {6, 18},  {7, 19},
         {8, 12},  {9, 13},  {10, 10}, {11, 11}, {12, 12}, {13, 13}, {14, 10}, {15, 11},
@@ -214,7 +214,7 @@ std::vector<Row> Rows() {
     for (const auto& [stored, used] : scans)
         rows.push_back({"scan " + std::to_string(stored),
                         kSection + "scan=dword:" + std::to_string(stored) + "\n",
-                        {1, 1, 1, true, used, 73},
+                        {1, 1, 1, true, stored, 73},
                         {1, 1, 1, used, 1500},
                         Five{1, 1, 1, stored, 1500},
                         {}});
