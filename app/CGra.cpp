@@ -8,18 +8,13 @@
 
 CGra::CGra(TComponent* owner, CWybor settings) : TfmGry(owner) {
     Build();
-    wybor = settings;
-    // Codes the menu cannot set (only an edited settings file holds them) start the game with
-    // that field's default rather than with no places, no exercise or no letters.
-    const CWybor defaults;
-    if (wybor.ilosc != 1 && wybor.ilosc != 2 && wybor.ilosc != 4)
-        wybor.ilosc = defaults.ilosc;
-    if (wybor.poziom != 1 && wybor.poziom != 2 && wybor.poziom != 4 && wybor.poziom != 8)
-        wybor.poziom = defaults.poziom;
-    if (wybor.gloski < 1 || wybor.gloski > 7)
-        wybor.gloski = defaults.gloski;
+    wybor = Normalised(settings);
+    // No series at all never comes from the menu (its start is disabled then); the exercises
+    // need one.
+    if (wybor.gloski == 0)
+        wybor.gloski = CWybor().gloski;
     currentIndex = 0;
-    TimerScan->SetInterval(static_cast<unsigned>(wybor.scanTime > 0 ? wybor.scanTime : 0));
+    TimerScan->SetInterval(static_cast<unsigned>(wybor.scanTime));
     int places = 5;
     switch (wybor.ilosc) {
     case 2: places = 10; break;

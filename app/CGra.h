@@ -8,8 +8,9 @@
 class CGra : public TfmGry {
 public:
     // Runs the full form construction (TfmGry::Build), then takes the settings and makes the
-    // empty places: 5, 10 or 15 for ilosc 1, 2 or 4. An amount, level or series the menu
-    // cannot set is replaced by that field's default. A failure of the construction is CBlad 1.
+    // empty places: 5, 10 or 15 for ilosc 1, 2 or 4. The game plays the normalised settings
+    // (Normalised), with the default series in place of none. A failure of the construction is
+    // CBlad 1.
     CGra(TComponent* owner, CWybor settings);
 
     // Makes the first exercise into place 0 and shows it; a failure is reported and the form

@@ -2,6 +2,7 @@
 
 #include "TRegistry.h"
 
+#include <algorithm>
 #include <memory>
 #include <type_traits>
 
@@ -21,10 +22,36 @@ void ForEachValue(Record& record, Visit visit) {
 
 } // namespace
 
+CWybor Normalised(CWybor stored) {
+    const CWybor defaults;
+    CWybor used = stored;
+    if (used.ilosc != 1 && used.ilosc != 2 && used.ilosc != 4)
+        used.ilosc = defaults.ilosc;
+    if (used.poziom != 1 && used.poziom != 2 && used.poziom != 4 && used.poziom != 8)
+        used.poziom = defaults.poziom;
+    used.gloski = static_cast<std::int16_t>(used.gloski & 7);
+    used.scanTime = std::clamp(used.scanTime, CWybor::kMinScanTime, CWybor::kMaxScanTime);
+
+    constexpr std::uint8_t kOneSwitch = 2, kTwoSwitches = 4, kButtonsEveryCycle = 8, kButtonsWhenDone = 16;
+    std::uint8_t scan = used.scan & 31;
+    if (scan & kOneSwitch)
+        scan &= static_cast<std::uint8_t>(~kTwoSwitches);
+    else
+        scan |= kTwoSwitches;
+    if (scan & kButtonsEveryCycle)
+        scan &= static_cast<std::uint8_t>(~kButtonsWhenDone);
+    else
+        scan |= kButtonsWhenDone;
+    used.scan = scan;
+    return used;
+}
+
 void CWybor::LoadOptions() {
     auto registry = std::make_unique<TRegistry>();
     registry->RootKey = HKEY_LOCAL_MACHINE;
-    if (!registry->OpenKey(kKey, true))
+    // Without write access the key cannot be created, but what it holds can still be read;
+    // the values written for missing ones are then lost quietly when the key closes.
+    if (!registry->OpenKey(kKey, true) && !registry->OpenKey(kKey, false))
         return;
     ForEachValue(*this, [&](const char* name, auto& field) {
         using Field = std::remove_reference_t<decltype(field)>;

@@ -251,11 +251,12 @@ void TfmGry::SwitchReleased(unsigned msg) {
 }
 
 void TfmGry::SetUpScan() {
-    if (wybor.HasScanFlag(1))
+    const CWybor used = Normalised(wybor);
+    if (used.HasScanFlag(1))
         return;
-    if (wybor.HasScanFlag(2))
+    if (used.HasScanFlag(2))
         StartScan();
-    else if (wybor.HasScanFlag(4))
+    else if (used.HasScanFlag(4))
         ResetScan();
 }
 

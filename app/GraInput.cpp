@@ -67,7 +67,7 @@ void TfmGry::ResetScan() {
 void TfmGry::StartScan() {
     ResetScan();
     if (TimerScan) {
-        TimerScan->SetInterval(static_cast<unsigned>(wybor.scanTime));
+        TimerScan->SetInterval(static_cast<unsigned>(Normalised(wybor).scanTime));
         TimerScan->SetEnabled(true);
     }
 }
@@ -139,7 +139,8 @@ void TfmGry::TimerScanTimer(TObject*) {
 }
 
 void TfmGry::StepScan() {
-    if (wybor.HasScanFlag(kTwoSwitches))
+    // Scanning with neither switch bit stored works as two switches.
+    if (Normalised(wybor).HasScanFlag(kTwoSwitches))
         TimerScanTimer(this);
 }
 

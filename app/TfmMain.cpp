@@ -107,7 +107,9 @@ void TfmMain::Build() {
     optionsButton = button("options", 1151, 494, A_Options);
     infoButton = button("info", 1151, 614, A_Info);
     exitButton = button("exit", 1151, 729, A_Stop);
-    if (wybor.gloski == 0)
+    // The series are the low three bits of gloski; any higher ones mean nothing.
+    const std::int16_t series = Normalised(wybor).gloski;
+    if (series == 0)
         SetStartEnabled(false);
     // 6. The label pictures.
     DrawLabel("gloski", 370, 580, labelSuffix);
@@ -128,7 +130,8 @@ void TfmMain::Build() {
     checkGlI = check("szzzczdzz", 730, 580, A_glI);
     checkGlII = check("szcdz", 730, 645, A_glII);
     checkGlIII = check("sszzzccdzzz", 730, 715, A_glIII);
-    // 8. The choices of the settings.
+    // 8. The choices of the settings. An amount or a level the menu cannot set checks nothing
+    // in its group, and stays stored until a button of the group is chosen.
     if (wybor.ilosc == 1)
         checkMalo->SetChecked(true);
     else if (wybor.ilosc == 2)
@@ -142,14 +145,12 @@ void TfmMain::Build() {
     case 8: checkPIV->SetChecked(true); break;
     default: break;
     }
-    if (wybor.gloski >= 1 && wybor.gloski <= 7) {
-        if (wybor.gloski & 4)
-            checkGlI->SetChecked(true);
-        if (wybor.gloski & 2)
-            checkGlII->SetChecked(true);
-        if (wybor.gloski & 1)
-            checkGlIII->SetChecked(true);
-    }
+    if (series & 4)
+        checkGlI->SetChecked(true);
+    if (series & 2)
+        checkGlII->SetChecked(true);
+    if (series & 1)
+        checkGlIII->SetChecked(true);
 }
 
 void TfmMain::DrawLabel(const AnsiString& name, int x, int y, const AnsiString& suffix) {
@@ -257,14 +258,16 @@ void TfmMain::ChooseLevel(CButtonCheck* chosen, std::int16_t value) {
 }
 
 void TfmMain::ToggleSeries(CButtonCheck* button, std::int16_t bit) {
+    // The series shown, with this one switched: bits the menu cannot show go with the change.
+    const std::int16_t shown = Normalised(wybor).gloski;
     if (button->checked) {
         button->Toggle();
-        wybor.gloski = static_cast<std::int16_t>(wybor.gloski - bit);
+        wybor.gloski = static_cast<std::int16_t>(shown & ~bit);
         if (wybor.gloski == 0)
             SetStartEnabled(false);
     } else {
         button->Toggle();
-        wybor.gloski = static_cast<std::int16_t>(wybor.gloski + bit);
+        wybor.gloski = static_cast<std::int16_t>(shown | bit);
         if (wybor.gloski != 0)
             SetStartEnabled(true);
     }

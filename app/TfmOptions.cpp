@@ -78,7 +78,7 @@ void TfmOptions::Build() {
     const int labelX = DesignX(505), labelY = DesignY(150);
     blendLabel(scanningLabel.get(), labelX, labelY);
 
-    // The choices, one column, each below the previous one.
+    // The choices, one column, each below the previous one, showing the bits as they are stored.
     const std::uint8_t scan = settings->scan;
     const bool scanning = (scan & kScanOff) == 0;
     const int columnX = DesignX(515);
@@ -103,9 +103,11 @@ void TfmOptions::Build() {
                            check1p->Top() + DesignLength(10), DesignLength(23), DesignLength(46),
                            DesignLength(253), kStep, "track", " s", nullptr, VolumeTrackBarAction);
     slider->SetBarEnabled((scan & kOneSwitch) != 0 && scanning);
-    // The quotient is taken in extended precision but with the float step, which is a little
-    // above 0.05: 1500 ms gives 29.99…, so position 29.
-    slider->SetPosition(static_cast<int>(static_cast<long double>(settings->scanTime) / kStep * 0.001));
+    // The knob shows the scan time a game uses, which keeps it on the track. The quotient is
+    // taken in extended precision but with the float step, which is a little above 0.05:
+    // 1500 ms gives 29.99…, so position 29.
+    const std::int32_t scanTime = Normalised(*settings).scanTime;
+    slider->SetPosition(static_cast<int>(static_cast<long double>(scanTime) / kStep * 0.001));
     slider->DrawTrackBar();
 
     check2p = new CButtonCheck(this, displayBitmap, backgroundBitmap, columnX, below(slider), "opsk2p",

@@ -32,9 +32,11 @@ struct Section {
     std::string name;   // as first spelled: root and path joined by "\"
     std::string folded; // the name's identity: folded, without empty names between "\"
     std::vector<Value> values;
+    std::vector<std::string> unread; // lines of the section that did not parse, as they were
 };
 
 struct Store {
+    std::vector<std::string> preamble; // lines before the first section, as they were
     std::vector<Section> sections;
 };
 
@@ -47,10 +49,10 @@ std::string Fold(std::string_view text) {
 }
 
 std::string_view Trim(std::string_view text) {
-    const auto first = text.find_first_not_of(" \t");
+    const auto first = text.find_first_not_of(" \t\r");
     if (first == std::string_view::npos)
         return {};
-    const auto last = text.find_last_not_of(" \t");
+    const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
 }
 
@@ -142,7 +144,7 @@ Section& AddSection(Store& store, const std::string& name) {
     const std::string folded = FoldedSection(name);
     if (Section* existing = FindSection(store, folded))
         return *existing;
-    store.sections.push_back(Section{name, folded, {}});
+    store.sections.push_back(Section{name, folded, {}, {}});
     return store.sections.back();
 }
 
@@ -177,58 +179,84 @@ std::string FormatName(const std::string& name) {
     return out + '"';
 }
 
-// The store in the file's text; nothing when the text does not follow the layout.
-std::optional<Store> Parse(std::string_view text) {
-    if (text.find('\0') != std::string_view::npos)
-        return std::nullopt;
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+
+// A value line ("name=data" or "\"name\"=data"); nothing when the line is not one.
+std::optional<Value> ParseValue(std::string_view line) {
+    Value value;
+    std::string_view rest;
+    if (line.front() == '"') {
+        std::size_t i = 1;
+        while (i < line.size() && line[i] != '"') {
+            if (line[i] == '\\' && i + 1 < line.size())
+                ++i;
+            value.name += line[i++];
+        }
+        if (i == line.size())
+            return std::nullopt;
+        rest = Trim(line.substr(i + 1));
+        if (rest.empty() || rest.front() != '=')
+            return std::nullopt;
+        rest.remove_prefix(1);
+    } else {
+        const auto equals = line.find('=');
+        if (equals == std::string_view::npos || Trim(line.substr(0, equals)).empty())
+            return std::nullopt;
+        value.name = Trim(line.substr(0, equals));
+        rest = line.substr(equals + 1);
+    }
+    value.data = Trim(rest);
+    return value;
+}
+
+// The store in the file's text. A line that does not parse is kept aside as it was, so that
+// a hand edit gone wrong costs no other setting: text before the first section goes to the
+// preamble, a broken line inside a section to that section's unread lines, and so does every
+// line after a broken section header up to the next good one (whose key they were meant for
+// is unknown). A byte-order mark at the start is dropped.
+Store Parse(std::string_view text) {
+    if (text.starts_with(kByteOrderMark))
+        text.remove_prefix(kByteOrderMark.size());
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
     Store store;
-    std::optional<std::size_t> current;
+    std::size_t current = kNone; // the section values go to
+    std::size_t aside = kNone;   // the section unread lines go to; the preamble when none
+    auto keepAside = [&](std::string_view line) {
+        (aside != kNone ? store.sections[aside].unread : store.preamble).emplace_back(line);
+    };
     std::size_t start = 0;
     while (start < text.size()) {
         auto end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view line = text.substr(start, end - start);
+        std::string_view raw = text.substr(start, end - start);
         start = end + 1;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        line = Trim(line);
+        if (!raw.empty() && raw.back() == '\r')
+            raw.remove_suffix(1);
+        const std::string_view line = Trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
-        if (line.front() == '[') {
-            if (line.back() != ']' || SplitPath(line.substr(1, line.size() - 2)).empty())
-                return std::nullopt;
-            const Section& section =
-                AddSection(store, std::string(line.substr(1, line.size() - 2)));
-            current = static_cast<std::size_t>(&section - store.sections.data());
+        if (line.find('\0') != std::string_view::npos) {
+            keepAside(raw);
             continue;
         }
-        if (!current)
-            return std::nullopt;
-        Value value;
-        std::string_view rest;
-        if (line.front() == '"') {
-            std::size_t i = 1;
-            while (i < line.size() && line[i] != '"') {
-                if (line[i] == '\\' && i + 1 < line.size())
-                    ++i;
-                value.name += line[i++];
+        if (line.front() == '[') {
+            if (line.back() != ']' || SplitPath(line.substr(1, line.size() - 2)).empty()) {
+                keepAside(raw);
+                current = kNone;
+                continue;
             }
-            if (i == line.size())
-                return std::nullopt;
-            rest = Trim(line.substr(i + 1));
-            if (rest.empty() || rest.front() != '=')
-                return std::nullopt;
-            rest.remove_prefix(1);
-        } else {
-            const auto equals = line.find('=');
-            if (equals == std::string_view::npos || Trim(line.substr(0, equals)).empty())
-                return std::nullopt;
-            value.name = Trim(line.substr(0, equals));
-            rest = line.substr(equals + 1);
+            const Section& section = AddSection(store, std::string(line.substr(1, line.size() - 2)));
+            current = aside = static_cast<std::size_t>(&section - store.sections.data());
+            continue;
         }
-        value.data = Trim(rest);
-        SetValue(store.sections[*current].values, value);
+        std::optional<Value> value;
+        if (current != kNone)
+            value = ParseValue(line);
+        if (value)
+            SetValue(store.sections[current].values, *value);
+        else
+            keepAside(raw);
     }
     return store;
 }
@@ -236,19 +264,26 @@ std::optional<Store> Parse(std::string_view text) {
 std::string Format(const Store& store) {
     std::string out = "; Trelvistano settings of this user. HKEY_LOCAL_MACHINE keys are kept here "
                       "too, per user.\n";
+    if (!store.preamble.empty())
+        out += '\n';
+    for (const auto& line : store.preamble)
+        out += line + '\n';
     for (const auto& section : store.sections) {
         // An empty key on the path of another is implied by that one's section.
-        if (section.values.empty() && HasDescendant(store, section.folded))
+        if (section.values.empty() && section.unread.empty() && HasDescendant(store, section.folded))
             continue;
         out += "\n[" + section.name + "]\n";
         for (const auto& value : section.values)
             out += FormatName(value.name) + '=' + value.data + '\n';
+        // After the values, so that a value added later never lands below a broken header.
+        for (const auto& line : section.unread)
+            out += line + '\n';
     }
     return out;
 }
 
 // Reads the store at path into out. A missing file (or folder) is an empty store, and so is a
-// file that does not parse. False when the file exists but cannot be read.
+// file too large to be one. False when the file exists but cannot be read.
 bool ReadStore(const std::string& path, Store& out) {
     // Non-blocking, so that a pipe in the file's place cannot stall the game.
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
@@ -281,10 +316,10 @@ bool ReadStore(const std::string& path, Store& out) {
     close(fd);
     if (!ok)
         return false;
-    std::optional<Store> parsed;
     if (info.st_size <= kMaxStoreBytes && text.size() <= static_cast<std::size_t>(kMaxStoreBytes))
-        parsed = Parse(text);
-    out = parsed ? std::move(*parsed) : Store{};
+        out = Parse(text);
+    else
+        out = Store{};
     return true;
 }
 

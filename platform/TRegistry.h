@@ -40,7 +40,10 @@ class ERegistryException : public Exception {
 // value names compare case-insensitively (ASCII letters); a name keeps the spelling it was
 // first written with.
 //
-// A file that does not follow this layout (or is over 1 MiB) is treated as an empty store and
+// A line that does not follow this layout (no "=", an empty name, a broken section header, a
+// NUL byte) is skipped and written back unchanged by every save; so is text before the first
+// section, and every line from a broken section header to the next good one. A UTF-8
+// byte-order mark at the start is dropped. A file over 1 MiB is treated as an empty store and
 // replaced by the next save. A store that cannot be read (the file is unreadable, or a path
 // component is not a folder) behaves as keys that do not exist and cannot be created.
 //
@@ -69,7 +72,8 @@ public:
     // between names. A path with a leading "\" starts at RootKey; one without starts at the
     // open key when there is one, at RootKey otherwise. On success the previously open key is
     // closed (and saved) and the new one becomes current; on failure nothing changes.
-    // With canCreate, fails when the store's folder cannot be made or written to.
+    // With canCreate, fails when the store's folder cannot be made or written to; without it,
+    // needs only read access (a save of the key's writes then fails quietly).
     bool OpenKey(const AnsiString& key, bool canCreate);
     // Whether key exists, resolved as OpenKey resolves it; opens nothing.
     bool KeyExists(const AnsiString& key);

@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 
 #include <unistd.h>
 
@@ -420,6 +421,29 @@ TEST_F(KeysTest, ScanWithoutButtonBitStaysOnItemsUntilTheExerciseIsFinished) {
     EXPECT_EQ(exercise->scanSteps, 5);
     EXPECT_EQ(form->scanPosition, 0);
     EXPECT_EQ(exercise->scanStops, 0);
+}
+
+TEST_F(KeysTest, StoredScanSettingsNoGameCanUseStillScan) {
+    // Scanning on with neither switch bit works as two switches: the step switch steps.
+    for (const std::uint8_t scan : {0, 8, 16, 8 | 32}) {
+        SCOPED_TRACE(+scan);
+        form->wybor.scan = scan;
+        form->ResetScan();
+        const int before = exercise->scanSteps;
+        form->StepScan();
+        EXPECT_EQ(exercise->scanSteps, before + 1);
+    }
+    // One switch: the scan timer runs at a time within 1..5000 ms, whatever is stored.
+    form->wybor.scan = 2 | 8;
+    for (const auto& [stored, used] : {std::pair{0, 1}, {-5, 1}, {INT32_MIN, 1}, {1, 1}, {1500, 1500},
+                                       {5000, 5000}, {5001, 5000}, {INT32_MAX, 5000}}) {
+        SCOPED_TRACE(stored);
+        form->wybor.scanTime = stored;
+        form->TimerScan->SetEnabled(false);
+        form->StartScan();
+        EXPECT_TRUE(form->TimerScan->Enabled());
+        EXPECT_EQ(form->TimerScan->Interval(), static_cast<unsigned>(used));
+    }
 }
 
 TEST_F(KeysTest, RestartWithAButtonHighlightedTakesTheScanBackToTheItems) {

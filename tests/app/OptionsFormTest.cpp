@@ -252,14 +252,20 @@ TEST_F(OptionsFormTest, StoredScanTimeOpensAtThePositionOfTheFloatStep) {
     // 50 ms lands just below its position. knobOffset = truncate(position × 0.01 × 253).
     const struct {
         int scanTime, knobOffset;
-    } cases[] = {{1500, 73}, {1550, 75}, {2500, 123}, {5000, 250}, {50, 0}, {1, 0}, {1520, 75}};
+    } cases[] = {{1500, 73}, {1550, 75}, {2500, 123}, {5000, 250}, {50, 0}, {1, 0}, {1520, 75},
+                 // Outside 1..5000 the knob shows the scan time a game uses, at an end of the
+                 // track; the stored value stays.
+                 {0, 0}, {-5, 0}, {INT32_MIN, 0}, {5001, 250}, {INT32_MAX, 250}};
     UseScreen(1280, 960);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.scanTime);
         CWybor record;
         record.scanTime = c.scanTime;
+        record.scan = 2 | 8;
         Open(record);
         EXPECT_EQ(form->slider->knobOffset, c.knobOffset);
+        const TPoint knob = KnobCentre();
+        EXPECT_EQ(ScreenPixel(knob.x, knob.y), kKnobOn) << "the knob is drawn on the track";
         EXPECT_EQ(record.scanTime, c.scanTime);
         Application->ResetForTesting();
     }

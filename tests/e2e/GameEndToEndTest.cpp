@@ -53,6 +53,10 @@ TEST(GameEndToEnd, MenuGameResultsMenuAndOut) {
     const std::string black = Sample();
     char pattern[] = "/tmp/e2e_settings_XXXXXX";
     const std::string settings = mkdtemp(pattern);
+    // A runtime folder of its own, so that a copy started by anyone else on the machine holds
+    // no lock this one would yield to.
+    char runtimePattern[] = "/tmp/e2e_runtime_XXXXXX";
+    const std::string runtime = mkdtemp(runtimePattern);
 
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -60,6 +64,7 @@ TEST(GameEndToEnd, MenuGameResultsMenuAndOut) {
         if (chdir(TRELVISTANO_GAME_DIR) != 0)
             _exit(90);
         setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         setenv("SDL_VIDEODRIVER", "x11", 1);
         execl(TRELVISTANO_GAME_BINARY, TRELVISTANO_GAME_BINARY, static_cast<char*>(nullptr));
@@ -94,5 +99,6 @@ TEST(GameEndToEnd, MenuGameResultsMenuAndOut) {
         EXPECT_EQ(WEXITSTATUS(status), 0);
     }
     std::filesystem::remove_all(settings);
+    std::filesystem::remove_all(runtime);
     XServer::Close();
 }

@@ -4,10 +4,12 @@
 // are right, and what the screen must show after each answer. The replica is checked against
 // the real screen before it is trusted.
 #include "Random.h"
+#include "CButton.h"
 #include "CGra.h"
 #include "CKarta.h"
 #include "CLitCyf.h"
 #include "CLudek.h"
+#include "CSchemat15.h"
 #include "CSchemat3_4a.h"
 #include "CSchemat9.h"
 #include "CSuperSchemat.h"
@@ -18,6 +20,9 @@
 #include "PictureLibrary.h"
 #include "TApplication.h"
 #include "TBitmap.h"
+#include "TRegistry.h"
+#include "TTimer.h"
+#include "TfmMain.h"
 #include "TfmWynik.h"
 #include "XServer.h"
 
@@ -172,10 +177,16 @@ bool Overlap(const TRect& a, const TRect& b) {
 class Program {
 public:
     Program(const fs::path& settings, unsigned seed) {
+        // A runtime folder of its own: the one-copy lock lives there, and a copy started by
+        // anyone else on the machine must not take this one's place.
+        char pattern[] = "/tmp/e2e_runtime_XXXXXX";
+        if (mkdtemp(pattern))
+            runtime_ = pattern;
         pid_ = fork();
         if (pid_ == 0) {
-            if (chdir(TRELVISTANO_GAME_DIR) != 0)
+            if (chdir(TRELVISTANO_GAME_DIR) != 0 || runtime_.empty())
                 _exit(90);
+            setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
             setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
             setenv("TRELVISTANO_SEED", std::to_string(seed).c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -188,6 +199,10 @@ public:
         if (pid_ > 0 && !ended_) {
             kill(pid_, SIGKILL);
             waitpid(pid_, nullptr, 0);
+        }
+        if (!runtime_.empty()) {
+            std::error_code ignored;
+            fs::remove_all(runtime_, ignored);
         }
     }
     bool Started() const { return pid_ > 0; }
@@ -208,6 +223,7 @@ public:
 private:
     pid_t pid_ = -1;
     bool ended_ = false;
+    std::string runtime_;
 };
 
 // The same game made headless in this process, on a screen of the X server's size.
@@ -460,11 +476,22 @@ protected:
     // Starts the program with the seed, and a game from its menu with Enter; the game must show
     // the replica's exercise, every tile where the replica has it.
     void StartProgramGame(unsigned seed) {
+        ASSERT_NO_FATAL_FAILURE(StartProgram(seed));
+        ASSERT_NO_FATAL_FAILURE(StartGameFromMenu());
+    }
+    // Starts the program with the seed and waits for its menu.
+    void StartProgram(unsigned seed) {
         const auto empty = Coarse();
         program = std::make_unique<Program>(settingsDir, seed);
         ASSERT_TRUE(program->Started());
         ASSERT_TRUE(ChangeAndSettle(empty, 60000)) << "the menu never appeared";
         Xdotool("mousemove 5 5");
+        ASSERT_TRUE(Settle());
+        menu = Coarse();
+    }
+    // Enter in the menu; the game must show the replica's exercise, every tile where the
+    // replica has it.
+    void StartGameFromMenu() {
         menu = Coarse();
         ASSERT_TRUE(Xdotool("key Return"));
         ASSERT_TRUE(ChangeAndSettle(menu)) << "Enter started no game";
@@ -633,6 +660,44 @@ protected:
     std::unique_ptr<Program> program;
     std::vector<std::uint32_t> menu; // the menu's look before the game
 };
+
+// The menu as it looks for a stored record: made headless in this process, on a screen of the X
+// server's size, from a settings folder of its own.
+std::unique_ptr<TBitmap> MenuFrame(const CWybor& stored) {
+    char pattern[] = "/tmp/e2e_menu_XXXXXX";
+    const std::string folder = mkdtemp(pattern);
+    const char* previous = std::getenv("XDG_CONFIG_HOME");
+    const std::string saved = previous ? previous : "";
+    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    stored.SaveOptions();
+    auto owned = std::make_unique<HeadlessBackend>(XServer::ScreenWidth(), XServer::ScreenHeight());
+    HeadlessBackend* backend = owned.get();
+    SetBackend(std::move(owned));
+    Application->ResetForTesting();
+    InitLayoutFor(XServer::ScreenWidth(), XServer::ScreenHeight());
+    TfmMain* shown = nullptr;
+    Application->CreateForm(shown);
+    shown->SetVisible(true);
+    Application->ProcessMessages();
+    auto frame = std::make_unique<TBitmap>();
+    frame->Assign(&backend->Frame());
+    delete shown;
+    Application->ResetForTesting();
+    InitLayoutFor(0, 0);
+    setenv("XDG_CONFIG_HOME", saved.c_str(), 1);
+    fs::remove_all(folder);
+    return frame;
+}
+
+// The value stored under name in the settings the program reads, or nothing.
+std::optional<int> StoredValue(const char* name) {
+    TRegistry registry;
+    registry.RootKey = HKEY_LOCAL_MACHINE;
+    if (!registry.OpenKey("SOFTWARE\\Varnesk\\Trelvistano.ZrK\\options", false) || !registry.ValueExists(name))
+        return std::nullopt;
+    return registry.ReadInteger(name);
+}
 
 CWybor LevelOneHushing(std::uint8_t scan) {
     CWybor settings;
@@ -858,4 +923,115 @@ TEST_F(GamePlay, TwoSwitchesPutTheMissingSibilantIntoTheGap) {
     EXPECT_EQ(results->LWPunkty->Caption(), AnsiString("1"));
     delete results;
     CloseResultsAndQuit();
+}
+
+TEST_F(GamePlay, StoredSeriesNineShowsTheSoftSeriesAndTheHushingSeriesChosenIsPlayed) {
+    // Menus to compare with: stored 9 must look as stored 1 does (the soft series checked), and
+    // after the two clicks as stored 4 (the hushing series only).
+    CWybor soft = LevelOneHushing(13);
+    soft.gloski = 1;
+    const std::unique_ptr<TBitmap> softMenu = MenuFrame(soft);
+    const std::unique_ptr<TBitmap> hushingMenu = MenuFrame(LevelOneHushing(13));
+    const TRect screen = Rect(0, 0, XServer::ScreenWidth(), XServer::ScreenHeight());
+
+    // A seed whose first exercise shows letters like the model.
+    const CWybor played = LevelOneHushing(13);
+    unsigned seed = 0;
+    for (unsigned from = 1; from < 500 && seed == 0;) {
+        const unsigned found = FindSeed(played, from, false);
+        if (found == 0)
+            break;
+        if (dynamic_cast<CSchemat15*>(replica->Exercise()))
+            seed = found;
+        from = found + 1;
+    }
+    ASSERT_NE(seed, 0u) << "no seed gives letters like the model first";
+    replica->RunFor(4500);
+    CFindFourLike* exercise = replica->Exercise();
+    ASSERT_NE(exercise, nullptr);
+    for (int i = 0; i < CFindFourLike::kTileCount; ++i) {
+        const int code = exercise->tiles[i]->value;
+        ASSERT_TRUE(code >= 13 && code <= 16) << "tile " << i << " is no hushing letter: " << code;
+    }
+    CWybor stored = played;
+    stored.gloski = 9;
+    stored.SaveOptions();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram(seed));
+    EXPECT_TRUE(SameOnScreen(*softMenu, screen, "stored 9 does not show the soft series"));
+    // The hushing series on, the soft one off.
+    const int x = DesignX(730) + 40;
+    for (const int y : {DesignY(580) + 30, DesignY(715) + 30}) {
+        ASSERT_TRUE(Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"));
+        SleepMs(300);
+    }
+    Xdotool("mousemove 5 5");
+    ASSERT_TRUE(Settle());
+    EXPECT_TRUE(SameOnScreen(*hushingMenu, screen, "the menu does not show the hushing series alone"));
+
+    // The game's tiles are where the replayed hushing game has them, with the same letters.
+    ASSERT_NO_FATAL_FAILURE(StartGameFromMenu());
+    EXPECT_TRUE(SameOnScreen(replica->Frame(), exercise->tiles[0]->boardRect, "the model differs"));
+    ASSERT_NO_FATAL_FAILURE(StopForResults());
+    CloseResultsAndQuit();
+    EXPECT_EQ(StoredValue("gloski"), 4);
+}
+
+TEST_F(GamePlay, OneSwitchWithScanTimeZeroMovesTheHighlight) {
+    CWybor settings = LevelOneHushing(2 | 8); // one switch, buttons in the cycle
+    settings.scanTime = 0;
+    const unsigned seed = FindSeed(settings, 1, false);
+    ASSERT_NE(seed, 0u) << "no seed gives a find-four first exercise";
+    replica->RunFor(4500);
+    CFindFourLike* exercise = replica->Exercise();
+    ASSERT_NE(exercise, nullptr);
+    settings.SaveOptions();
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram(seed));
+    ASSERT_TRUE(Xdotool("key Return"));
+    SleepMs(6000); // the game is up and its model has faded in
+
+    // Where the scan may change the screen: the tiles with their highlight frames, and the
+    // navigation buttons.
+    std::vector<TRect> scanned;
+    for (const CLitCyf* tile : exercise->tiles)
+        scanned.push_back(Inset(tile->frameRect, -12));
+    for (const CButton* button : {replica->game->dalejButton, replica->game->wsteczButton,
+                                  replica->game->pomocButton, replica->game->stopButton})
+        scanned.push_back(Inset(button->BoundsRect(), -2));
+    auto inScanned = [&](int x, int y) {
+        for (const TRect& r : scanned)
+            if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                return true;
+        return false;
+    };
+    const int w = XServer::ScreenWidth(), h = XServer::ScreenHeight();
+    auto last = XServer::Grab(0, 0, w, h);
+    ASSERT_FALSE(last.empty());
+    int changes = 0, elsewhere = 0;
+    for (int n = 0; n < 20; ++n) {
+        SleepMs(150);
+        auto now = XServer::Grab(0, 0, w, h);
+        ASSERT_EQ(now.size(), last.size());
+        bool changed = false;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::size_t i = static_cast<std::size_t>(y * w + x);
+                if (now[i] != last[i]) {
+                    changed = true;
+                    elsewhere += !inScanned(x, y);
+                }
+            }
+        changes += changed;
+        last = std::move(now);
+    }
+    EXPECT_GE(changes, 10) << "the highlight stands still";
+    EXPECT_EQ(elsewhere, 0) << "pixels changed outside the tiles and buttons";
+
+    // Esc still ends the game: results, menu, end.
+    ASSERT_TRUE(Xdotool("key Escape"));
+    SleepMs(1500);
+    ASSERT_TRUE(Settle());
+    CloseResultsAndQuit();
+    EXPECT_EQ(StoredValue("scanTime"), 0) << "nobody chose another scan time";
 }

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <random>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -181,34 +182,125 @@ TEST_F(Registry, MissingStoreHasNoKeysUntilOneIsCreated) {
     EXPECT_FALSE(reg.ValueExists("ilosc"));
 }
 
-TEST_F(Registry, UnparseableFileIsAnEmptyStoreAndGetsReplaced) {
+TEST_F(Registry, LinesThatDoNotParseAreSkippedAndWrittenBackAsTheyWere) {
+    // Each file holds "ilosc" where it can be read (or nowhere); a write of "scan" then saves
+    // the file, which must keep every line it could not read, unchanged.
     const struct {
         const char* what;
         std::string text;
+        std::optional<int> ilosc;
+        std::vector<std::string> after;
     } cases[] = {
-        {"binary", std::string("\x7f"
-                               "ELF\0\x01\xff[",
-                               9)},
-        {"value before any section", "ilosc=dword:1\n[HKEY_CURRENT_USER\\k]\n"},
-        {"line without =", "[HKEY_CURRENT_USER\\k]\nilosc dword:1\n"},
-        {"unclosed section", "[HKEY_CURRENT_USER\\k\nilosc=dword:1\n"},
-        {"unclosed quoted name", "[HKEY_CURRENT_USER\\k]\n\"ilosc=dword:1\n"},
-        {"empty section name", "[]\nilosc=dword:1\n"},
+        {"note without =", "[HKEY_CURRENT_USER\\k]\nilosc=dword:2\nmy note  \npoziom=dword:4\n", 2,
+         {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "poziom=dword:4", "scan=dword:7", "my note  "}},
+        {"byte-order mark", "\xEF\xBB\xBF[HKEY_CURRENT_USER\\k]\r\nilosc=dword:2\r\n", 2,
+         {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7"}},
+        {"text before the section", "Settings of the game\nilosc=dword:9\n[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n",
+         2, {"Settings of the game", "ilosc=dword:9", "[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7"}},
+        {"unclosed quoted name", "[HKEY_CURRENT_USER\\k]\n\"poziom=dword:1\nilosc=dword:2\n", 2,
+         {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7", "\"poziom=dword:1"}},
+        {"NUL in a line", std::string("[HKEY_CURRENT_USER\\k]\nil") + '\0' + "osc=dword:3\nilosc=dword:2\n", 2,
+         {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7", std::string("il\0osc=dword:3", 14)}},
+        // What follows a broken header was meant for some other key: it stays out of both.
+        {"unclosed section", "[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n[HKEY_CURRENT_USER\\k\nilosc=dword:5\n", 2,
+         {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7", "[HKEY_CURRENT_USER\\k", "ilosc=dword:5"}},
+        {"empty section name", "[]\nilosc=dword:5\n[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n", 2,
+         {"[]", "ilosc=dword:5", "[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7"}},
+        {"binary", std::string("\x7f" "ELF\0\x01\xff[", 9), std::nullopt,
+         {std::string("\x7f" "ELF\0\x01\xff[", 9), "[HKEY_CURRENT_USER\\k]", "scan=dword:7"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         WriteText(StoreFile(), c.text);
         {
+            ASSERT_EQ(TRegistry().OpenKey("k", false), c.ilosc.has_value());
             TRegistry reg;
-            EXPECT_FALSE(reg.OpenKey("k", false));
             ASSERT_TRUE(reg.OpenKey("k", true));
-            EXPECT_FALSE(reg.ValueExists("ilosc"));
-            reg.WriteInteger("ilosc", 7);
-            EXPECT_EQ(reg.ReadInteger("ilosc"), 7);
+            EXPECT_EQ(reg.ValueExists("ilosc"), c.ilosc.has_value());
+            if (c.ilosc) {
+                EXPECT_EQ(reg.ReadInteger("ilosc"), *c.ilosc);
+            }
+            reg.WriteInteger("scan", 7);
         }
-        EXPECT_EQ(ContentLines(StoreFile()),
-                  (std::vector<std::string>{"[HKEY_CURRENT_USER\\k]", "ilosc=dword:7"}));
+        EXPECT_EQ(ContentLines(StoreFile()), c.after);
+        // Read again and saved again, the file stays as it is.
+        const std::string saved = ReadText(StoreFile());
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("k", true));
+            EXPECT_EQ(reg.ReadInteger("scan"), 7);
+            reg.WriteInteger("scan", 7);
+        }
+        EXPECT_EQ(ReadText(StoreFile()), saved);
     }
+}
+
+TEST_F(Registry, AnyMixOfBrokenLinesSavesAValueThatReadsBackAndStaysPut) {
+    // Files stitched from good and broken lines: a value written to the key must read back from
+    // the saved file, and saving the same value again must not change a byte.
+    const std::string pieces[] = {"[HKEY_CURRENT_USER\\k]", "[HKEY_CURRENT_USER\\other]", "[HKEY_CURRENT_USER\\k",
+                                  "[]", "scan=dword:3", "scan", "\"scan=dword:4", "note", "=dword:5",
+                                  "; comment", std::string("sc\0an=dword:6", 13), "\r", "\xEF\xBB\xBF", "  ",
+                                  "scan=\"text\"", "[HKEY_CURRENT_USER\\k\\sub]"};
+    std::mt19937 random(1234);
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const int lines = static_cast<int>(random() % 12);
+        for (int i = 0; i < lines; ++i)
+            text += pieces[random() % std::size(pieces)] + (random() % 4 ? "\n" : "\r\n");
+        SCOPED_TRACE(testing::Message() << "round " << round << ": " << testing::PrintToString(text));
+        WriteText(StoreFile(), text);
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("k", true));
+            reg.WriteInteger("scan", 9);
+        }
+        const std::string saved = ReadText(StoreFile());
+        {
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("k", true));
+            ASSERT_TRUE(reg.ValueExists("scan"));
+            EXPECT_EQ(reg.ReadInteger("scan"), 9);
+            reg.WriteInteger("scan", 9);
+        }
+        EXPECT_EQ(ReadText(StoreFile()), saved);
+    }
+}
+
+TEST_F(Registry, ReadOnlyStoreIsReadAndItsWritesAreLostQuietly) {
+    WriteText(StoreFile(), "[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n");
+    const std::string before = ReadText(StoreFile());
+    // Root writes anywhere: the check then runs in a child as an unprivileged user.
+    for (const fs::path& p : {root_, root_ / "config"})
+        fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                               fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(StoreFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
+                                                   fs::perms::group_read | fs::perms::group_exec |
+                                                   fs::perms::others_read | fs::perms::others_exec);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(10);
+        TRegistry reg;
+        if (reg.OpenKey("k", true))
+            _exit(11); // the key cannot be opened for writing
+        if (!reg.OpenKey("k", false))
+            _exit(12); // but it can be read
+        if (reg.ReadInteger("ilosc") != 2)
+            _exit(13);
+        reg.WriteInteger("scan", 7);
+        if (reg.ReadInteger("scan") != 7)
+            _exit(14);
+        reg.CloseKey(); // the save fails without a word
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    fs::permissions(StoreFile().parent_path(), fs::perms::owner_all);
+    EXPECT_EQ(ReadText(StoreFile()), before);
 }
 
 TEST_F(Registry, ValuesOfOtherTypesExistButAreNoIntegers) {
