@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <stdexcept>
@@ -79,6 +80,12 @@ SdlBackend::SdlBackend() {
     // window stays when another window takes the focus.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SDL 2.26's X11 side turns what XLookupString gives into UTF-8 as if it were Latin-1 and
+    // reads past the end of the result when a key gives a non-ASCII character in a UTF-8
+    // character locale (a dead key does); the key releases take that way even with text input
+    // off. In the C character locale the lookup gives Latin-1, which it converts safely. The
+    // program reads no text, so only the numbers keep the user's locale.
+    std::setlocale(LC_CTYPE, "C");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
     // Video starts with text input on; the program reads only keys.
