@@ -24,7 +24,7 @@ bool FileExists(const AnsiString& path) {
 }
 
 void ReportLoadFailure(const char* what, const AnsiString& fileName, const AnsiString& reason) {
-    std::fprintf(stderr, "Trelvistano Zr.K: cannot load the %s %s: %s\n", what, ToLinuxPath(fileName).c_str(),
-                 reason.c_str());
+    std::fprintf(stderr, "Trelvistano Zr.K: cannot load the %s %s: %s\n", what,
+                 ToLinuxPath(fileName).c_str(), reason.c_str());
     std::fflush(stderr);
 }

@@ -56,7 +56,8 @@ bool PictureLibrary::Open(const char* name, TBitmap* bitmap) {
     if (!loaded_ && !Load())
         return false;
     if (!names_.count(name)) {
-        ReportLoadFailure("picture", AnsiString(folder_ + "/" + name + ".bmp"), "not in the picture library");
+        ReportLoadFailure("picture", AnsiString(folder_ + "/" + name + ".bmp"),
+                          "not in the picture library");
         return false;
     }
     try {

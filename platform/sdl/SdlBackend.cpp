@@ -90,7 +90,8 @@ SdlBackend::SdlBackend() {
         throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
     // Video starts with text input on; the program reads only keys.
     SDL_StopTextInput();
-    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0) {
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && std::strcmp(driver, "x11") == 0) {
         g_displayOwner = this;
         XConnectionLoss::Install(DisplayLost, kDisplayLostExitCode);
     }
@@ -122,8 +123,9 @@ void SdlBackend::EnsureWindow() {
         return;
     // The desktop's full-screen state on the primary display, at the desktop's own mode, so
     // that no panel or dock stays above it.
-    window_ = SDL_CreateWindow(title_.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
-                               size_.x, size_.y, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    window_ = SDL_CreateWindow(
+        title_.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+        size_.x, size_.y, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!window_)
         throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
     SDL_StopTextInput();
@@ -303,7 +305,8 @@ int SdlBackend::MessageBox(const AnsiString& text, const AnsiString& caption, un
     std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
     std::fflush(stderr);
     if (SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), window_) != 0)
-        std::fprintf(stderr, "%s: the message box could not be shown: %s\n", caption.c_str(), SDL_GetError());
+        std::fprintf(stderr, "%s: the message box could not be shown: %s\n", caption.c_str(),
+                     SDL_GetError());
     return IDOK;
 }
 

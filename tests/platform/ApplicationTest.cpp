@@ -184,7 +184,8 @@ TEST_F(ApplicationTest, HintsStandAboveModalWindows) {
     headless->MouseMove(50, 50);
     modal->ShowModal();
     Application->HintPause = pause;
-    EXPECT_EQ(belowPointer, static_cast<TColor>(0xE1FFFF)) << "the hint is hidden under the modal window";
+    EXPECT_EQ(belowPointer, static_cast<TColor>(0xE1FFFF))
+        << "the hint is hidden under the modal window";
 }
 
 TEST_F(ApplicationTest, DisabledControlsGetEnterButNotClicks) {
