@@ -252,6 +252,16 @@ protected:
         return status;
     }
 
+    // False once the program has ended (it is then reaped).
+    bool StillRunning() {
+        SleepMs(300);
+        if (WaitForExit(game, 0)) {
+            game = -1;
+            return false;
+        }
+        return true;
+    }
+
     std::string Settings() { return ReadFile(scratch / "config" / "trelvistano" / "settings.ini"); }
     bool LockLeft() {
         return fs::exists(scratch / "runtime" / "trelvistano-mutex-AppMERVO-VKPAA.lock");
@@ -417,11 +427,13 @@ TEST_F(Desktop, DeadKeysInAUtf8LocaleDoNoHarm) {
     Xdotool("mousemove 640 600");
     for (int round = 0; round < 5; ++round)
         ASSERT_TRUE(Xdotool(deadKeys));
+    ASSERT_TRUE(StillRunning()) << ReadFile(scratch / "stderr.txt");
     ASSERT_TRUE(Xdotool("key Return"));
     const auto playing = ChangeFrom(menu, 20000);
     ASSERT_TRUE(playing != menu) << "Enter after the dead keys started no game";
     for (int round = 0; round < 5; ++round)
         ASSERT_TRUE(Xdotool(deadKeys));
+    ASSERT_TRUE(StillRunning()) << ReadFile(scratch / "stderr.txt");
     ASSERT_TRUE(Xdotool("key Escape"));
     const auto results = ChangeFrom(playing, 20000);
     ASSERT_TRUE(results != playing) << "Esc showed no results";
