@@ -20,11 +20,20 @@ sigset_t QuitSet() {
     return set;
 }
 
+void Unblock() {
+    const sigset_t set = QuitSet();
+    pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+}
+
 } // namespace
 
 void QuitSignals::Block() {
     const sigset_t set = QuitSet();
     pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    // A child process (a message box, a program it starts) has no signal thread: it takes
+    // them as usual.
+    static std::once_flag once;
+    std::call_once(once, [] { pthread_atfork(nullptr, nullptr, Unblock); });
 }
 
 void QuitSignals::Start() {
