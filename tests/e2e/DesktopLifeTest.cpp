@@ -419,7 +419,7 @@ TEST_F(Desktop, ADisplayLostUnderTheMenuKeepsTheSettingsAndTheNextStartShowsTheM
     EXPECT_TRUE(WIFEXITED(*exit) && WEXITSTATUS(*exit) == 0);
 }
 
-TEST_F(Desktop, DeadKeysInAUtf8LocaleDoNoHarm) {
+TEST_F(Desktop, DeadKeyPressesInAUtf8LocaleDoNoHarm) {
     StartGame(TRELVISTANO_GAME_DIR, true);
     const auto menu = Menu();
     const std::string deadKeys =
