@@ -3,6 +3,7 @@
 #include "CBlad.h"
 #include "Layout.h"
 #include "PictureLibrary.h"
+#include "QuitSignals.h"
 #include "ReportError.h"
 #include "SingleInstance.h"
 #include "Sound.h"
@@ -22,6 +23,32 @@ namespace {
 
 const char* const kMutexName = "AppMERVO-VKPAA";
 const char* const kTitle = "Trelvistano Zr.K Demo";
+
+// The one-copy lock while this copy holds it.
+HANDLE g_mutex = nullptr;
+
+void ReleaseTheLock() {
+    if (g_mutex) {
+        ReleaseMutex(g_mutex);
+        CloseHandle(g_mutex);
+        g_mutex = nullptr;
+    }
+}
+
+// The display has gone: the menu's settings are written as its closing writes them, and the
+// lock is let go, so that the next start on a new display shows the menu.
+void KeepWhatTheDisplayTakes() {
+    if (fmMain)
+        fmMain->wybor.SaveOptions();
+    ReleaseTheLock();
+}
+
+// The message window's text goes to stderr too, like that of every message box.
+void ShowAndWriteMessage(const AnsiString& text) {
+    std::fprintf(stderr, "%s: %s\n", kTitle, text.c_str());
+    std::fflush(stderr);
+    ShowMessageWindow(text);
+}
 
 int WinMain() {
     Application->SetTitle("S-Trelvistano Zr.K Demo");
@@ -46,7 +73,7 @@ int WinMain() {
         }
         return 0;
     }
-    HANDLE mutex = CreateMutexA(nullptr, false, kMutexName);
+    g_mutex = CreateMutexA(nullptr, false, kMutexName);
     Application->SetTitle(kTitle);
 
     try {
@@ -56,14 +83,12 @@ int WinMain() {
     } catch (const CBlad& error) {
         ReportError(error);
         // The lock would go with the process; its answering thread must not outlive the backend.
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+        ReleaseTheLock();
         return -2;
     } catch (...) {
         MessageBoxA(Application->Handle(), "Wystąpił błąd krytyczny aplikacji!", "Trelvistano Zr.K Demo - Błąd",
                     MB_ICONERROR);
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
+        ReleaseTheLock();
         return 0;
     }
 
@@ -81,24 +106,26 @@ int WinMain() {
 
     if (Application->MainForm())
         Application->MainForm()->SetBounds(0, 0, 0, 0);
-    if (mutex) {
-        ReleaseMutex(mutex);
-        CloseHandle(mutex);
-    }
+    ReleaseTheLock();
     return 0;
 }
 
 } // namespace
 
 int main() {
+    // Before any thread starts, so that only the signal thread ever takes them.
+    QuitSignals::Block();
+    QuitSignals::Start();
     std::setlocale(LC_ALL, "");
     try {
-        SetBackend(std::make_unique<SdlBackend>());
+        auto backend = std::make_unique<SdlBackend>();
+        backend->OnDisplayLost = KeepWhatTheDisplayTakes;
+        SetBackend(std::move(backend));
     } catch (const std::exception& error) {
         std::fprintf(stderr, "Trelvistano Zr.K: cannot open the screen: %s\n", error.what());
         return 1;
     }
-    SetMessageWindowHandler(ShowMessageWindow);
+    SetMessageWindowHandler(ShowAndWriteMessage);
     LoadPictureLibraries();
     const int code = WinMain();
     // The forms go after the loop, as the class library did: the menu saves the settings.

@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include <cstdio>
+
 #include <sys/stat.h>
 
 std::string ToLinuxPath(const AnsiString& path) {
@@ -19,4 +21,10 @@ std::string ToLinuxPath(const AnsiString& path) {
 bool FileExists(const AnsiString& path) {
     struct stat info {};
     return stat(ToLinuxPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+void ReportLoadFailure(const char* what, const AnsiString& fileName, const AnsiString& reason) {
+    std::fprintf(stderr, "Trelvistano Zr.K: cannot load the %s %s: %s\n", what,
+                 ToLinuxPath(fileName).c_str(), reason.c_str());
+    std::fflush(stderr);
 }

@@ -11,3 +11,7 @@ std::string ToLinuxPath(const AnsiString& path);
 
 // True when the path names an existing regular file.
 bool FileExists(const AnsiString& path);
+
+// One line on stderr for a picture or sound that could not be loaded: what, the file (in its
+// Linux form) and why. The user still sees only the program's own message.
+void ReportLoadFailure(const char* what, const AnsiString& fileName, const AnsiString& reason);

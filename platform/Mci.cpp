@@ -173,11 +173,15 @@ unsigned Open(const std::vector<std::string>& words) {
     std::lock_guard lock(g_mutex);
     if (g_sequences.count(alias))
         return MCIERR_DUPLICATE_ALIAS;
-    if (!FileExists(file))
+    if (!FileExists(file)) {
+        ReportLoadFailure("music", file, "no such file");
         return MCIERR_FILE_NOT_FOUND;
+    }
     auto bytes = ReadWholeFile(ToLinuxPath(file));
-    if (!bytes || bytes->size() > INT_MAX || !IsMidiFile(*bytes))
+    if (!bytes || bytes->size() > INT_MAX || !IsMidiFile(*bytes)) {
+        ReportLoadFailure("music", file, bytes ? "not a MIDI file" : "cannot be read");
         return MCIERR_INVALID_FILE;
+    }
 
     Sequence& sequence = g_sequences[alias];
     sequence.bytes = std::move(*bytes);
@@ -186,6 +190,8 @@ unsigned Open(const std::vector<std::string>& words) {
             SDL_RWFromConstMem(sequence.bytes.data(), static_cast<int>(sequence.bytes.size()));
         if (source)
             sequence.music = Mix_LoadMUSType_RW(source, MUS_MID, 1);
+        if (!sequence.music)
+            ReportLoadFailure("music", file, SDL_GetError());
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "PictureLibrary.h"
 
 #include "Exception.h"
+#include "Files.h"
 #include "TBitmap.h"
 
 #include <dirent.h>
@@ -54,8 +55,11 @@ bool PictureLibrary::Open(const char* name, TBitmap* bitmap) {
         return false;
     if (!loaded_ && !Load())
         return false;
-    if (!names_.count(name))
+    if (!names_.count(name)) {
+        ReportLoadFailure("picture", AnsiString(folder_ + "/" + name + ".bmp"),
+                          "not in the picture library");
         return false;
+    }
     try {
         bitmap->LoadFromFile(AnsiString(folder_ + "/" + name + ".bmp"));
         return true;

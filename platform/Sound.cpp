@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include <dlfcn.h>
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -128,11 +130,30 @@ std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
+void QuietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA writes its own lines to stderr when it finds no sound card, on every start of a machine
+// without one; a missing device is normal here, so they are turned off. The library stays
+// loaded, so that SDL, which loads it by the same name, gets the same quiet one.
+void SilenceAlsa() {
+    static const bool done = [] {
+        if (void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL)) {
+            using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+            using SetHandler = int (*)(Handler);
+            if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler")))
+                set(QuietAlsa);
+        }
+        return true;
+    }();
+    (void)done;
+}
+
 // Opens the device on the first use after start or shutdown; one failed try is final until
 // ShutdownSound. The caller holds g_mutex.
 bool DeviceOpenLocked() {
     if (g_device == Device::Untried) {
         g_device = Device::Absent;
+        SilenceAlsa();
         if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
             // MIDI playback is loaded up front so that opening music later finds it ready; it
             // may be missing, and then only music stays silent.
@@ -185,19 +206,24 @@ bool PlaySoundA(const char* fileName, void* module, unsigned flags) {
         return false;
 
     const auto bytes = ReadWholeFile(ToLinuxPath(fileName));
-    if (!bytes || bytes->size() > INT_MAX)
+    if (!bytes || bytes->size() > INT_MAX) {
+        ReportLoadFailure("sound", fileName, bytes ? "too large" : "cannot be read");
         return false;
+    }
     const auto length = WaveLength(*bytes);
-    if (!length)
+    if (!length) {
+        ReportLoadFailure("sound", fileName, "not a wave file the mixer plays");
         return false;
+    }
     Mix_Chunk* chunk = nullptr;
     if (device) {
         SDL_RWops* source = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
-        if (!source)
+        if (source)
+            chunk = Mix_LoadWAV_RW(source, 1);
+        if (!chunk) {
+            ReportLoadFailure("sound", fileName, SDL_GetError());
             return false;
-        chunk = Mix_LoadWAV_RW(source, 1);
-        if (!chunk)
-            return false;
+        }
     }
 
     StopLocked();

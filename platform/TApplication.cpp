@@ -36,7 +36,8 @@ void TApplication::SetTitle(const AnsiString& title) {
 
 void TApplication::UpdateTitle() { Backend().SetTitle(title_); }
 
-void TApplication::Initialize() { terminated_ = false; }
+// A quit asked for during the start (a signal) stays asked for: Run then ends at once.
+void TApplication::Initialize() {}
 
 void TApplication::Run() {
     if (mainForm_)
@@ -51,6 +52,13 @@ void TApplication::Terminate() {
 }
 
 void TApplication::Wake() { Backend().Wake(); }
+
+void TApplication::Quit() {
+    if (mainForm_)
+        mainForm_->Close();
+    else
+        Terminate();
+}
 
 template <typename Call>
 void TApplication::Guarded(Call&& call) {
@@ -204,10 +212,7 @@ void TApplication::Dispatch(const TInputEvent& event) {
             form->Perform(WM_CHAR, static_cast<std::intptr_t>(event.character));
         return;
     case TInputEvent::Quit:
-        if (mainForm_)
-            mainForm_->Close();
-        else
-            Terminate();
+        Quit();
         return;
     case TInputEvent::Expose:
         Screen->Damage(Rect(0, 0, Screen->Width(), Screen->Height()));

@@ -40,6 +40,12 @@ public:
     void Run();
     void Terminate();
     bool Terminated() const { return terminated_; }
+    // Ends the program as closing the main form does (Terminate while there is none): what the
+    // window system's quit and the termination signals do. Main thread only.
+    void Quit();
+    // Runs when the display has gone, just before the process ends at once: the place to keep
+    // what must not be lost. Nothing of the window system may be used there.
+    std::function<void()> OnDisplayLost;
     // Handles what is pending now, without waiting.
     void ProcessMessages();
     // Handles what is pending, or waits for something to handle.

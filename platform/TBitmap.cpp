@@ -1,6 +1,7 @@
 #include "TBitmap.h"
 
 #include "Exception.h"
+#include "Files.h"
 #include "TCanvas.h"
 #include "TJPEGImage.h"
 #include "TMemoryStream.h"
@@ -225,9 +226,14 @@ void TBitmap::SetPixel(int x, int y, TColor colour) {
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    LoadFromStream(stream);
+    try {
+        TMemoryStream stream;
+        stream.LoadFromFile(fileName);
+        LoadFromStream(stream);
+    } catch (const Exception& error) {
+        ReportLoadFailure("picture", fileName, error.Message);
+        throw;
+    }
 }
 
 void TBitmap::LoadFromStream(TMemoryStream& stream) {

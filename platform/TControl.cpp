@@ -106,6 +106,10 @@ void TControl::WndProc(TMessage& message) {
             OnMouseDown(this, mbLeft, shift, x, y);
         break;
     case WM_LBUTTONUP:
+        // The capture goes before the click is delivered: a modal window that the click opens
+        // must get the next press itself, not this control.
+        if (Screen->CaptureControl() == this && !(message.WParam & MK_RBUTTON))
+            Screen->SetCaptureControl(nullptr);
         if (OnMouseUp)
             OnMouseUp(this, mbLeft, shift, x, y);
         if (clicked_) {

@@ -96,6 +96,9 @@ void TForm::SetVisible(bool visible) {
 TModalResult TForm::ShowModal() {
     ModalResult = mrNone;
     modal_ = true;
+    // A capture left by the control that opened this window would take the window's first
+    // press to the opener's form.
+    Screen->SetCaptureControl(nullptr);
     Screen->PushModal(this);
     SetVisible(true);
     Screen->UpdateActive();

@@ -13,6 +13,7 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TPosition { poDesigned, poScreenCenter, poOwnerFormCenter, poMainFormCenter };
 enum TCloseAction { caNone, caHide, caFree, caMinimize };
+enum TFormStyle { fsNormal, fsStayOnTop };
 
 using TKeyPressEvent = std::function<void(TObject*, char32_t& key)>;
 using TKeyEvent = std::function<void(TObject*, int& key, TShiftState)>;
@@ -33,6 +34,8 @@ public:
     virtual bool TakesInput() const { return true; }
 
     TFormBorderStyle BorderStyle = bsSizeable;
+    // fsStayOnTop keeps the form above every normal form, modal ones included.
+    TFormStyle FormStyle = fsNormal;
     TPosition Position = poDesigned;
     bool DoubleBuffered = false;
     bool KeyPreview = false;

@@ -12,6 +12,7 @@ constexpr int kPadding = 3;
 
 THintWindow::THintWindow(TComponent* owner) : TForm(owner) {
     BorderStyle = bsNone;
+    FormStyle = fsStayOnTop;
     Color = kHintColour;
     Canvas()->Font.Name = "Tahoma";
     Canvas()->Font.SetSize(8);

@@ -1,6 +1,7 @@
 #include "TJPEGImage.h"
 
 #include "Exception.h"
+#include "Files.h"
 #include "TBitmap.h"
 #include "TMemoryStream.h"
 
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -25,7 +27,12 @@ void OnError(j_common_ptr info) {
     std::longjmp(errors->jump, 1);
 }
 
-void OnMessage(j_common_ptr, int) {} // warnings are not worth reporting
+// Warnings are dropped, except that the data ended early: the decoder would fill the rest of
+// the picture with grey and call it a success, so that is a failed load.
+void OnMessage(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF)
+        OnError(info);
+}
 
 struct Decoded {
     unsigned char* pixels; // malloc'd RGB rows, or null on failure
@@ -106,7 +113,12 @@ void TJPEGImage::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TJPEGImage::LoadFromFile(const AnsiString& fileName) {
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    LoadFromStream(stream);
+    try {
+        TMemoryStream stream;
+        stream.LoadFromFile(fileName);
+        LoadFromStream(stream);
+    } catch (const Exception& error) {
+        ReportLoadFailure("picture", fileName, error.Message);
+        throw;
+    }
 }

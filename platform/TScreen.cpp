@@ -45,12 +45,16 @@ void TScreen::BringToFront(TForm* form) {
     if (at == forms_.end())
         return;
     forms_.erase(at);
-    // A modal form stays above the forms it disables.
     auto insertAt = forms_.end();
-    if (!modal_.empty() && std::find(modal_.begin(), modal_.end(), form) == modal_.end()) {
-        const auto modal = std::find(forms_.begin(), forms_.end(), modal_.back());
-        if (modal != forms_.end())
-            insertAt = modal;
+    if (form->FormStyle != fsStayOnTop) {
+        // Forms that stay on top stay above it, and a modal form above the forms it disables.
+        insertAt = std::find_if(forms_.begin(), forms_.end(),
+                                [](const TForm* other) { return other->FormStyle == fsStayOnTop; });
+        if (!modal_.empty() && std::find(modal_.begin(), modal_.end(), form) == modal_.end()) {
+            const auto modal = std::find(forms_.begin(), insertAt, modal_.back());
+            if (modal != insertAt)
+                insertAt = modal;
+        }
     }
     forms_.insert(insertAt, form);
     if (form->Visible())

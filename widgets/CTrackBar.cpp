@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <string>
 
-AnsiString FormatTwoDigits(float value) {
+AnsiString FormatTwoDigits(double value) {
     char buffer[64];
     // to_chars ignores the locale, so the separator is put in below in one known way.
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 2);
@@ -108,7 +108,9 @@ void CTrackBar::SetPosition(int position) {
 }
 
 void CTrackBar::BuildHint() {
-    const float value = static_cast<float>(GetPosition()) * step;
+    // The float is how the step is kept, not the precision of the product: 25 × 0.05f is
+    // 1.2500000186 and shows as 1,3.
+    const double value = static_cast<double>(GetPosition()) * static_cast<double>(step);
     Hint = FormatTwoDigits(value) + " " + unitSuffix;
 }
 

@@ -71,4 +71,4 @@ private:
 // C library's current locale (the program sets the user's locale at start, so a system with a
 // decimal comma shows "1,5"). Values of 100 and more, which no slider of the game reaches, come
 // in exponent form ("1e+02").
-AnsiString FormatTwoDigits(float value);
+AnsiString FormatTwoDigits(double value);

@@ -1,6 +1,7 @@
 #include "LoadCorrectBitmap.h"
 
 #include "Exception.h"
+#include "Files.h"
 #include "TBitmap.h"
 #include "TMemoryStream.h"
 
@@ -55,9 +56,14 @@ void LoadCorrectBitmap(TBitmap* bitmap, AnsiString fileName) {
     if (!bitmap)
         throw EInvalidGraphicOperation("LoadCorrectBitmap: no bitmap to read \"" + fileName +
                                        "\" into");
-    TMemoryStream stream;
-    stream.LoadFromFile(fileName);
-    CorrectBitmapHeader(stream);
-    stream.SetPosition(0);
-    bitmap->LoadFromStream(stream);
+    try {
+        TMemoryStream stream;
+        stream.LoadFromFile(fileName);
+        CorrectBitmapHeader(stream);
+        stream.SetPosition(0);
+        bitmap->LoadFromStream(stream);
+    } catch (const Exception& error) {
+        ReportLoadFailure("picture", fileName, error.Message);
+        throw;
+    }
 }

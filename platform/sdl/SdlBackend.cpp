@@ -3,13 +3,28 @@
 #include "Messages.h"
 #include "TBitmap.h"
 #include "WinApi.h"
+#include "XConnectionLoss.h"
 
 #include <SDL.h>
 
+#include <clocale>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
 namespace {
+
+// The backend whose display is watched for loss.
+SdlBackend* g_displayOwner = nullptr;
+
+void DisplayLost() {
+    if (g_displayOwner && g_displayOwner->OnDisplayLost) {
+        try {
+            g_displayOwner->OnDisplayLost();
+        } catch (...) {
+        }
+    }
+}
 
 int VirtualKey(SDL_Keycode key) {
     if (key >= SDLK_a && key <= SDLK_z)
@@ -28,6 +43,16 @@ int VirtualKey(SDL_Keycode key) {
     case SDLK_SPACE: return VK_SPACE;
     default: return 0;
     }
+}
+
+// The letter a key gives, from the key and the Shift and Caps Lock state: the command letters
+// come from key events, with no text input (whose X11 side misreads dead keys). Keys held with
+// Ctrl, Alt or the system key give none, as they type none.
+char32_t LetterCharacter(const SDL_Keysym& key) {
+    if (key.sym < SDLK_a || key.sym > SDLK_z || (key.mod & (KMOD_CTRL | KMOD_ALT | KMOD_GUI)))
+        return 0;
+    const bool upper = ((key.mod & KMOD_SHIFT) != 0) != ((key.mod & KMOD_CAPS) != 0);
+    return static_cast<char32_t>((upper ? U'A' : U'a') + (key.sym - SDLK_a));
 }
 
 // The characters that a key gives without text input: the control characters.
@@ -57,8 +82,25 @@ SdlBackend::SdlBackend() {
     // cost a fraction of that. Setting SDL_FRAMEBUFFER_ACCELERATION in the environment
     // (to 1, or to a render driver's name) takes precedence over this.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // The termination signals are the program's own business (QuitSignals); a full-screen
+    // window stays when another window takes the focus.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    // SDL 2.26's X11 side turns what XLookupString gives into UTF-8 as if it were Latin-1 and
+    // reads past the end of the result when a key gives a non-ASCII character in a UTF-8
+    // character locale (a dead key does); the key releases take that way even with text input
+    // off. In the C character locale the lookup gives Latin-1, which it converts safely. The
+    // program reads no text, so only the numbers keep the user's locale.
+    std::setlocale(LC_CTYPE, "C");
     if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
         throw std::runtime_error(std::string("SDL video: ") + SDL_GetError());
+    // Video starts with text input on; the program reads only keys.
+    SDL_StopTextInput();
+    if (const char* driver = SDL_GetCurrentVideoDriver();
+        driver && std::strcmp(driver, "x11") == 0) {
+        g_displayOwner = this;
+        XConnectionLoss::Install(DisplayLost, kDisplayLostExitCode);
+    }
     // The primary display: the one the window goes on, whatever other monitors there are.
     SDL_Rect bounds{};
     if (SDL_GetDisplayBounds(0, &bounds) != 0)
@@ -71,6 +113,8 @@ SdlBackend::SdlBackend() {
 }
 
 SdlBackend::~SdlBackend() {
+    if (g_displayOwner == this)
+        g_displayOwner = nullptr;
     if (window_)
         SDL_DestroyWindow(window_);
     if (arrow_)
@@ -83,11 +127,14 @@ SdlBackend::~SdlBackend() {
 void SdlBackend::EnsureWindow() {
     if (window_)
         return;
-    window_ = SDL_CreateWindow(title_.c_str(), origin_.x, origin_.y, size_.x, size_.y,
-                               SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
+    // The desktop's full-screen state on the primary display, at the desktop's own mode, so
+    // that no panel or dock stays above it.
+    window_ = SDL_CreateWindow(
+        title_.c_str(), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0), SDL_WINDOWPOS_UNDEFINED_DISPLAY(0),
+        size_.x, size_.y, SDL_WINDOW_FULLSCREEN_DESKTOP | SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!window_)
         throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
-    SDL_StartTextInput();
+    SDL_StopTextInput();
     SDL_RaiseWindow(window_);
     needsFullPresent_ = true;
 }
@@ -120,7 +167,10 @@ void SdlBackend::Translate(const SDL_Event& event, std::deque<TInputEvent>& out)
         out.push_back(in);
         if (down) {
             keysDown_.insert(key);
-            if (char32_t c = ControlCharacter(key)) {
+            char32_t c = ControlCharacter(key);
+            if (!c)
+                c = LetterCharacter(event.key.keysym);
+            if (c) {
                 TInputEvent character;
                 character.kind = TInputEvent::Char;
                 character.character = c;
@@ -128,16 +178,6 @@ void SdlBackend::Translate(const SDL_Event& event, std::deque<TInputEvent>& out)
             }
         } else {
             keysDown_.erase(key);
-        }
-        return;
-    }
-    case SDL_TEXTINPUT: {
-        const AnsiString text(event.text.text);
-        for (char32_t c : text.Chars()) {
-            TInputEvent character;
-            character.kind = TInputEvent::Char;
-            character.character = c;
-            out.push_back(character);
         }
         return;
     }
@@ -266,7 +306,13 @@ int SdlBackend::MessageBox(const AnsiString& text, const AnsiString& caption, un
         kind = SDL_MESSAGEBOX_ERROR;
     else if ((flags & 0xF0) == MB_ICONWARNING)
         kind = SDL_MESSAGEBOX_WARNING;
-    SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), window_);
+    // Written out as well, and the only trace when the box cannot be shown (no display for it,
+    // no fonts).
+    std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+    std::fflush(stderr);
+    if (SDL_ShowSimpleMessageBox(kind, caption.c_str(), text.c_str(), window_) != 0)
+        std::fprintf(stderr, "%s: the message box could not be shown: %s\n", caption.c_str(),
+                     SDL_GetError());
     return IDOK;
 }
 

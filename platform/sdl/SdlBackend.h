@@ -3,6 +3,7 @@
 #include "Backend.h"
 
 #include <deque>
+#include <functional>
 #include <memory>
 #include <set>
 
@@ -10,10 +11,12 @@ union SDL_Event;
 struct SDL_Window;
 struct SDL_Cursor;
 
-// The real window system: one borderless window covering the primary display, through SDL2.
+// The real window system: one full-screen window on the primary display, through SDL2.
 // The window opens with the first picture presented, so a start that ends early (a second
 // copy, a screen too small) never flashes one. Only the changed areas are copied to the
-// window. Every SDL event is turned into the layer's input in one place, Translate.
+// window. Every SDL event is turned into the layer's input in one place, Translate; there is
+// no text input, characters come from keys. On X11, losing the display runs OnDisplayLost and
+// ends the process at once with kDisplayLostExitCode, before any further X call.
 class SdlBackend : public IBackend {
 public:
     // Throws std::runtime_error when SDL's video cannot start (no display).
@@ -32,6 +35,10 @@ public:
 
     // The layer's input for one SDL event, appended to out; public for tests.
     void Translate(const SDL_Event& event, std::deque<TInputEvent>& out);
+
+    static constexpr int kDisplayLostExitCode = 1;
+    // Set before the display can be lost; runs in the thread whose X call failed.
+    std::function<void()> OnDisplayLost;
 
 private:
     void EnsureWindow();

@@ -132,6 +132,62 @@ TEST_F(ApplicationTest, CaptureKeepsTheMouseWithThePressedControl) {
     EXPECT_EQ(log, expected);
 }
 
+TEST_F(ApplicationTest, AWindowOpenedByAClickTakesItsFirstClick) {
+    TForm* opener = MakeForm(Rect(0, 0, 400, 300), clWhite);
+    auto* a = new LoggingControl(opener, log, "a");
+    a->SetBounds(0, 0, 50, 50);
+    TForm* modal = MakeForm(Rect(100, 100, 300, 250), clRed);
+    auto* m = new LoggingControl(modal, log, "m");
+    m->SetBounds(10, 10, 50, 50);
+    m->OnClick = [&](TObject*) {
+        log.push_back("m:click");
+        modal->ModalResult = mrOk;
+    };
+    // Without the click the window would stay up for ever.
+    auto* giveUp = new TTimer(modal);
+    giveUp->SetInterval(1000);
+    giveUp->OnTimer = [&](TObject*) { modal->ModalResult = mrCancel; };
+    TModalResult result = mrNone;
+    a->OnClick = [&](TObject*) {
+        log.push_back("a:click");
+        result = modal->ShowModal();
+    };
+    opener->Show();
+    // Everything is queued before the loop runs: the modal loop meets the press inside it.
+    headless->Click(10, 10);
+    headless->Click(120, 120);
+    Pump();
+    EXPECT_EQ(result, mrOk) << "the first click inside the modal window was lost";
+    // The opener's release ends after the window has closed, at the opener's pointer position.
+    const std::vector<std::string> expected = {"a:enter", "a:move", "a:down", "a:up",    "a:click",
+                                               "a:leave", "m:enter", "m:move", "m:down", "m:up",
+                                               "m:click", "m:leave", "a:enter"};
+    EXPECT_EQ(log, expected);
+}
+
+TEST_F(ApplicationTest, HintsStandAboveModalWindows) {
+    const int pause = Application->HintPause;
+    Application->HintPause = 0;
+    TForm* modal = MakeForm(Rect(0, 0, 400, 300), clRed);
+    auto* control = new LoggingControl(modal, log, "c");
+    control->SetBounds(10, 10, 100, 100);
+    control->Hint = "1,5  s";
+    control->ShowHint = true;
+    TColor belowPointer = -1;
+    auto* look = new TTimer(modal);
+    look->SetInterval(40);
+    look->OnTimer = [&](TObject*) {
+        look->SetEnabled(false);
+        belowPointer = FramePixel(51, 71); // inside the hint's border, left of its text
+        modal->ModalResult = mrOk;
+    };
+    headless->MouseMove(50, 50);
+    modal->ShowModal();
+    Application->HintPause = pause;
+    EXPECT_EQ(belowPointer, static_cast<TColor>(0xE1FFFF))
+        << "the hint is hidden under the modal window";
+}
+
 TEST_F(ApplicationTest, DisabledControlsGetEnterButNotClicks) {
     TForm* form = MakeForm(Rect(0, 0, 400, 300), clWhite);
     auto* a = new LoggingControl(form, log, "a");

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -93,9 +94,14 @@ TEST(TJPEGImage, LoadFromFile) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::fclose(f);
     TJPEGImage jpeg;
+    testing::internal::CaptureStderr();
     jpeg.LoadFromFile(file);
     EXPECT_EQ(jpeg.Width(), 8);
-    EXPECT_THROW(jpeg.LoadFromFile("missing.xji"), EFOpenError);
+    EXPECT_THROW(jpeg.LoadFromFile("Data\\missing.xji"), EFOpenError);
+    // A failed load says which file and why, on one line.
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+    EXPECT_NE(said.find("Data/missing.xji: Cannot open file"), std::string::npos) << said;
 }
 
 TEST(TJPEGImage, BrokenDataThrowsAndKeepsTheImage) {
@@ -116,6 +122,13 @@ TEST(TJPEGImage, BrokenDataThrowsAndKeepsTheImage) {
             break;
         }
     broken.push_back(huge);
+    // Data that ends early, inside the picture's data: the decoder only warns and greys the rest.
+    std::vector<std::uint8_t> noise(64 * 64 * 3);
+    std::uint32_t seed = 1;
+    for (auto& value : noise)
+        value = static_cast<std::uint8_t>((seed = seed * 1103515245u + 12345u) >> 24);
+    const auto large = Encode(noise, 64, 64, 90);
+    broken.emplace_back(large.begin(), large.begin() + large.size() * 2 / 3);
     for (const auto& bytes : broken) {
         EXPECT_THROW(jpeg.LoadFromMemory(bytes.data(), bytes.size()), EInvalidGraphic)
             << bytes.size();

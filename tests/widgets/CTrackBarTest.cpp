@@ -264,6 +264,10 @@ TEST_F(CTrackBarTest, HintShowsTwoDigitsWithTheDecimalSeparatorAndTheUnit) {
     CTrackBar* bar = MakeBar();
     bar->SetPosition(30);
     EXPECT_EQ(bar->Hint.str(), "1" + DecimalPoint() + "5  s");
+    // 25 × the float step is just above 1.25 in double precision (exactly 1.25 in float).
+    bar->SetPosition(26); // reads back as 25
+    ASSERT_EQ(bar->GetPosition(), 25);
+    EXPECT_EQ(bar->Hint.str(), "1" + DecimalPoint() + "3  s");
     bar->SetPosition(2); // reads back as 1
     EXPECT_EQ(bar->Hint.str(), "0" + DecimalPoint() + "05  s");
     bar->SetPosition(100);

@@ -11,6 +11,8 @@
 
 #include "XServer.h"
 
+#include <SDL.h>
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -98,12 +100,21 @@ TEST_F(SdlBackendTest, XdotoolInputArrivesAsMessages) {
 
     Xdotool("mousemove 150 150 click 1");
     EXPECT_TRUE(Application->RunUntil([&] { return clicks == 1; }, 5000));
+    // The window under the pointer is the desktop's full-screen window.
+    SDL_Window* window = SDL_GetMouseFocus();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP, SDL_WINDOW_FULLSCREEN_DESKTOP);
     Xdotool("key Escape key Return key BackSpace key a");
     EXPECT_TRUE(Application->RunUntil([&] { return typed.size() >= 4; }, 5000));
     EXPECT_EQ(typed, (std::u32string{27, 13, 8, U'a'}));
     Xdotool("key shift+z");
     EXPECT_TRUE(Application->RunUntil([&] { return typed.size() >= 5; }, 5000));
     EXPECT_EQ(typed.back(), U'Z');
+    // Letters come from the keys, with no text input; a key held with Ctrl types nothing.
+    EXPECT_FALSE(SDL_IsTextInputActive());
+    Xdotool("key ctrl+p key p");
+    EXPECT_TRUE(Application->RunUntil([&] { return typed.size() >= 6; }, 5000));
+    EXPECT_EQ(typed.substr(5), U"p");
 
     Xdotool("keydown Left");
     EXPECT_TRUE(Application->RunUntil([] { return GetKeyState(VK_LEFT) < 0; }, 5000));

@@ -1,0 +1,447 @@
+// The real program as a desktop treats it, on X servers that these tests start and stop
+// themselves (each picks a free display number): a window opened with the mouse takes its
+// first click; SIGTERM, SIGINT and SIGHUP end the program as Esc does, in the menu, in a game
+// and in a modal window; losing the display keeps the settings and frees the lock, so the
+// next start on a new display shows the menu; dead keys in a UTF-8 locale do no harm (the
+// AddressSanitizer build sees any over-read).
+#include "TJPEGImage.h"
+#include "XServer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+void SleepMs(int ms) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(ms));
+}
+
+// Waits up to timeoutMs for the child to end; its wait status, or nothing while it runs.
+std::optional<int> WaitForExit(pid_t child, int timeoutMs) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    int status = 0;
+    for (;;) {
+        const pid_t done = waitpid(child, &status, WNOHANG);
+        if (done == child)
+            return status;
+        if (done < 0 || Clock::now() >= deadline)
+            return std::nullopt;
+        SleepMs(50);
+    }
+}
+
+void KillAndReap(pid_t& child) {
+    if (child <= 0)
+        return;
+    if (!WaitForExit(child, 0)) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    child = -1;
+}
+
+// An Xvfb of 1280×1024 on the first free display, which becomes this process's DISPLAY.
+class VirtualScreen {
+public:
+    bool Start() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return false;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            const std::string fd = std::to_string(fds[1]);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        std::string number;
+        char c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
+        close(fds[0]);
+        if (pid_ < 0 || number.empty())
+            return false;
+        display_ = ":" + number;
+        setenv("DISPLAY", display_.c_str(), 1);
+        return XServer::Open();
+    }
+    // Ends the server; this process lets go of it first, so that only the game sees it go.
+    void Stop() {
+        XServer::Close();
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            if (!WaitForExit(pid_, 5000))
+                KillAndReap(pid_);
+        }
+        pid_ = -1;
+    }
+    ~VirtualScreen() { Stop(); }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+bool Xdotool(const std::string& arguments) {
+    return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// A coarse picture of the screen: one colour every 32 pixels.
+std::vector<std::uint32_t> Sample() {
+    std::vector<std::uint32_t> sample;
+    const auto all = XServer::Grab(0, 0, XServer::ScreenWidth(), XServer::ScreenHeight());
+    for (std::size_t i = 0; i < all.size(); i += 32 * 33)
+        sample.push_back(all[i]);
+    return sample;
+}
+
+// Waits until the screen differs from `before` and then stays the same for half a second;
+// what it shows then (or at the timeout).
+std::vector<std::uint32_t> ChangeFrom(const std::vector<std::uint32_t>& before,
+                                      int timeoutMs = 15000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    auto last = Sample();
+    auto since = Clock::now();
+    while (Clock::now() < deadline) {
+        SleepMs(100);
+        auto now = Sample();
+        if (now != last) {
+            last = std::move(now);
+            since = Clock::now();
+        } else if (last != before && Clock::now() - since >= std::chrono::milliseconds(500)) {
+            break;
+        }
+    }
+    return last;
+}
+
+// The screen once it has not changed for half a second.
+std::vector<std::uint32_t> Settled() {
+    return ChangeFrom({}, 15000);
+}
+
+// The pointer away from every button (no highlight), then the settled screen.
+std::vector<std::uint32_t> SettledWithPointerAway() {
+    Xdotool("mousemove 5 5");
+    SleepMs(300);
+    return Settled();
+}
+
+// A click at a point of the 1280 × 960 design, which this screen shows 32 pixels down.
+bool ClickDesign(int x, int y) {
+    return Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y + 32) + " click 1");
+}
+// A click at a screen point.
+bool ClickScreen(int x, int y) {
+    return Xdotool("mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
+}
+
+// Points inside the menu's and the options' controls (their pictures' top left plus a margin).
+constexpr int kLevelII[] = {880, 210};
+constexpr int kStart[] = {1201, 414};
+constexpr int kOptions[] = {1201, 534};
+constexpr int kInfo[] = {1201, 654};
+constexpr int kExit[] = {1201, 769};      // the menu's, the options' and the about window's exit
+constexpr int kScanningOn[] = {640, 313}; // the options' "on" check button
+constexpr int kHowToPlay[] = {560, 90};   // the about window's text switch
+constexpr int kGameStop[] = {1210, 432};
+
+// A picture's size, for the windows centred on the screen.
+std::pair<int, int> PictureSize(const fs::path& file) {
+    TJPEGImage picture;
+    picture.LoadFromFile(file.string().c_str());
+    return {picture.Width(), picture.Height()};
+}
+
+// The screen point of a place inside a window of the picture's size, centred on the screen.
+std::pair<int, int> InCentredWindow(const fs::path& picture, int x, int y) {
+    const auto [w, h] = PictureSize(picture);
+    return {(XServer::ScreenWidth() - w) / 2 + x, (XServer::ScreenHeight() - h) / 2 + y};
+}
+
+std::string ReadFile(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class Desktop : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/desktop_e2e_XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        scratch = made;
+        ResetSettingsAndLock();
+        ASSERT_TRUE(screen.Start()) << "Xvfb did not start";
+        black = Sample();
+    }
+    void TearDown() override {
+        KillAndReap(game);
+        screen.Stop();
+        std::error_code ignored;
+        fs::remove_all(scratch, ignored);
+    }
+
+    void ResetSettingsAndLock() {
+        fs::remove_all(scratch / "config");
+        fs::remove_all(scratch / "runtime");
+        fs::create_directories(scratch / "config");
+        fs::create_directories(scratch / "runtime");
+        fs::permissions(scratch / "runtime", fs::perms::owner_all);
+    }
+
+    // Starts the program from the game folder; its stderr goes to a file.
+    void StartGame(const fs::path& folder = TRELVISTANO_GAME_DIR, bool utf8 = false) {
+        game = fork();
+        ASSERT_GE(game, 0);
+        if (game == 0) {
+            if (chdir(folder.c_str()) != 0)
+                _exit(90);
+            const int err =
+                open((scratch / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(err, STDERR_FILENO);
+            setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+            setenv("XDG_RUNTIME_DIR", (scratch / "runtime").c_str(), 1);
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            setenv("SDL_VIDEODRIVER", "x11", 1);
+            if (utf8) {
+                setenv("LANG", "C.UTF-8", 1);
+                setenv("LC_ALL", "C.UTF-8", 1);
+            }
+            execl(TRELVISTANO_GAME_BINARY, TRELVISTANO_GAME_BINARY, static_cast<char*>(nullptr));
+            _exit(91);
+        }
+    }
+    // Waits for the menu after a start; what it shows.
+    std::vector<std::uint32_t> Menu() {
+        const auto first = ChangeFrom(black, 30000);
+        EXPECT_TRUE(first != black) << "the menu never appeared";
+        return SettledWithPointerAway();
+    }
+    // Ends the program with Esc in the menu; its wait status.
+    std::optional<int> EscapeFromMenu() {
+        Xdotool("mousemove 640 600 key Escape");
+        const auto status = WaitForExit(game, 15000);
+        if (status)
+            game = -1;
+        return status;
+    }
+
+    // False once the program has ended (it is then reaped).
+    bool StillRunning() {
+        SleepMs(300);
+        if (WaitForExit(game, 0)) {
+            game = -1;
+            return false;
+        }
+        return true;
+    }
+
+    std::string Settings() { return ReadFile(scratch / "config" / "trelvistano" / "settings.ini"); }
+    bool LockLeft() {
+        return fs::exists(scratch / "runtime" / "trelvistano-mutex-AppMERVO-VKPAA.lock");
+    }
+
+    fs::path scratch;
+    VirtualScreen screen;
+    std::vector<std::uint32_t> black;
+    pid_t game = -1;
+};
+
+} // namespace
+
+TEST_F(Desktop, ModalWindowsOpenedByTheMouseTakeTheirFirstClick) {
+    const fs::path data = TRELVISTANO_GAME_DIR;
+    StartGame();
+    const auto menu = Menu();
+
+    ASSERT_TRUE(ClickDesign(kOptions[0], kOptions[1]));
+    const auto options = ChangeFrom(menu);
+    ASSERT_TRUE(options != menu) << "no options window";
+    ASSERT_TRUE(ClickDesign(kScanningOn[0], kScanningOn[1]));
+    EXPECT_TRUE(ChangeFrom(options, 3000) != options) << "the first click in the options was lost";
+    ASSERT_TRUE(ClickDesign(kExit[0], kExit[1]));
+    ChangeFrom(options, 5000);
+    EXPECT_TRUE(SettledWithPointerAway() == menu)
+        << "one click on the options' exit did not close them";
+
+    ASSERT_TRUE(ClickDesign(kInfo[0], kInfo[1]));
+    const auto about = ChangeFrom(menu);
+    ASSERT_TRUE(about != menu) << "no about window";
+    ASSERT_TRUE(ClickDesign(kHowToPlay[0], kHowToPlay[1]));
+    EXPECT_TRUE(ChangeFrom(about, 3000) != about) << "the first click in the about window was lost";
+    ASSERT_TRUE(ClickDesign(kExit[0], kExit[1]));
+    ChangeFrom(about, 5000);
+    EXPECT_TRUE(SettledWithPointerAway() == menu)
+        << "one click on the about window's exit did not close it";
+
+    ASSERT_TRUE(ClickDesign(kStart[0], kStart[1]));
+    const auto playing = ChangeFrom(menu, 20000);
+    ASSERT_TRUE(playing != menu) << "no game";
+    ASSERT_TRUE(ClickDesign(kGameStop[0], kGameStop[1]));
+    const auto results = ChangeFrom(playing, 20000);
+    ASSERT_TRUE(results != playing) << "stop showed no results";
+    const auto [x, y] = InCentredWindow(data / "Data" / "Intf" / "wyn_b.xji", 90, 335);
+    ASSERT_TRUE(ClickScreen(x, y));
+    ChangeFrom(results, 10000);
+    EXPECT_TRUE(SettledWithPointerAway() == menu)
+        << "one click on the results' exit did not bring the menu back";
+
+    const auto status = EscapeFromMenu();
+    ASSERT_TRUE(status) << "Esc did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST_F(Desktop, MessageWindowOpenedByTheMouseTakesItsFirstClick) {
+    // A game folder whose options picture ends half way: opening the options reports it.
+    const fs::path data = TRELVISTANO_GAME_DIR;
+    const fs::path folder = scratch / "game";
+    fs::create_directories(folder / "Data" / "Intf");
+    for (const auto& entry : fs::directory_iterator(data))
+        if (entry.path().filename() != "Data")
+            fs::create_symlink(entry.path(), folder / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(data / "Data"))
+        if (entry.path().filename() != "Intf")
+            fs::create_symlink(entry.path(), folder / "Data" / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(data / "Data" / "Intf"))
+        if (entry.path().filename() != "op_b.xji")
+            fs::create_symlink(entry.path(), folder / "Data" / "Intf" / entry.path().filename());
+    const std::string picture = ReadFile(data / "Data" / "Intf" / "op_b.xji");
+    std::ofstream(folder / "Data" / "Intf" / "op_b.xji", std::ios::binary)
+        << picture.substr(0, picture.size() / 2);
+
+    StartGame(folder);
+    const auto menu = Menu();
+    ASSERT_TRUE(ClickDesign(kOptions[0], kOptions[1]));
+    const auto message = ChangeFrom(menu);
+    ASSERT_TRUE(message != menu) << "no message window";
+    const auto [x, y] = InCentredWindow(data / "Data" / "kom_b.xji", 600, 315);
+    ASSERT_TRUE(ClickScreen(x, y));
+    ChangeFrom(message, 5000);
+    EXPECT_TRUE(SettledWithPointerAway() == menu)
+        << "one click on the message window's exit did not close it";
+
+    const auto status = EscapeFromMenu();
+    ASSERT_TRUE(status) << "Esc did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    // The load failure and the message shown, each on a line of its own.
+    const std::string said = ReadFile(scratch / "stderr.txt");
+    EXPECT_NE(said.find("Data/Intf/op_b.xji: JPEG error: Premature end of JPEG file\n"),
+              std::string::npos)
+        << said;
+    EXPECT_NE(said.find("Brak Zasobów"), std::string::npos) << said;
+}
+
+TEST_F(Desktop, TerminationSignalsEndTheProgramAsEscDoes) {
+    enum State { InMenu, InGame, InModalWindow };
+    const struct {
+        State state;
+        int signal;
+    } cases[] = {{InMenu, SIGTERM},        {InMenu, SIGINT},        {InMenu, SIGHUP},
+                 {InGame, SIGTERM},        {InGame, SIGINT},        {InGame, SIGHUP},
+                 {InModalWindow, SIGTERM}, {InModalWindow, SIGINT}, {InModalWindow, SIGHUP}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.state == InMenu   ? "menu"
+                                 : c.state == InGame ? "game"
+                                                     : "modal window") +
+                     ", " + strsignal(c.signal));
+        ResetSettingsAndLock();
+        StartGame();
+        const auto menu = Menu();
+        ASSERT_TRUE(ClickDesign(kLevelII[0], kLevelII[1]));
+        ASSERT_TRUE(ChangeFrom(menu, 5000) != menu) << "level II was not chosen";
+        if (c.state != InMenu) {
+            const auto before = SettledWithPointerAway();
+            ASSERT_TRUE(c.state == InGame ? ClickDesign(kStart[0], kStart[1])
+                                          : ClickDesign(kOptions[0], kOptions[1]));
+            ASSERT_TRUE(ChangeFrom(before, 20000) != before);
+        }
+        ASSERT_EQ(kill(game, c.signal), 0);
+        const auto status = WaitForExit(game, 15000);
+        ASSERT_TRUE(status) << "the program did not end";
+        game = -1;
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+        EXPECT_NE(Settings().find("poziom=dword:2"), std::string::npos) << Settings();
+        EXPECT_FALSE(LockLeft());
+        black = SettledWithPointerAway();
+    }
+}
+
+TEST_F(Desktop, ADisplayLostUnderTheMenuKeepsTheSettingsAndTheNextStartShowsTheMenu) {
+    StartGame();
+    const auto menu = Menu();
+    ASSERT_TRUE(ClickDesign(kLevelII[0], kLevelII[1]));
+    ASSERT_TRUE(ChangeFrom(menu, 5000) != menu) << "level II was not chosen";
+    const auto withLevelII = SettledWithPointerAway();
+
+    screen.Stop();
+    const auto status = WaitForExit(game, 15000);
+    ASSERT_TRUE(status) << "the program went on without its display";
+    game = -1;
+    EXPECT_TRUE(WIFEXITED(*status)) << "wait status " << *status;
+    EXPECT_NE(Settings().find("poziom=dword:2"), std::string::npos) << Settings();
+    EXPECT_FALSE(LockLeft());
+    EXPECT_NE(ReadFile(scratch / "stderr.txt").find("the connection to the display was lost"),
+              std::string::npos);
+
+    ASSERT_TRUE(screen.Start()) << "no second Xvfb";
+    black = Sample();
+    StartGame();
+    EXPECT_TRUE(Menu() == withLevelII)
+        << "the next start did not show the menu with the level kept";
+    const auto exit = EscapeFromMenu();
+    ASSERT_TRUE(exit) << "Esc did not end the program";
+    EXPECT_TRUE(WIFEXITED(*exit) && WEXITSTATUS(*exit) == 0);
+}
+
+TEST_F(Desktop, DeadKeyPressesInAUtf8LocaleDoNoHarm) {
+    StartGame(TRELVISTANO_GAME_DIR, true);
+    const auto menu = Menu();
+    const std::string deadKeys =
+        "key dead_acute e dead_diaeresis o dead_acute z dead_caron s dead_grave a";
+    Xdotool("mousemove 640 600");
+    for (int round = 0; round < 5; ++round)
+        ASSERT_TRUE(Xdotool(deadKeys));
+    ASSERT_TRUE(StillRunning()) << ReadFile(scratch / "stderr.txt");
+    ASSERT_TRUE(Xdotool("key Return"));
+    const auto playing = ChangeFrom(menu, 20000);
+    ASSERT_TRUE(playing != menu) << "Enter after the dead keys started no game";
+    for (int round = 0; round < 5; ++round)
+        ASSERT_TRUE(Xdotool(deadKeys));
+    ASSERT_TRUE(StillRunning()) << ReadFile(scratch / "stderr.txt");
+    ASSERT_TRUE(Xdotool("key Escape"));
+    const auto results = ChangeFrom(playing, 20000);
+    ASSERT_TRUE(results != playing) << "Esc showed no results";
+    ASSERT_TRUE(Xdotool("key Escape"));
+    ChangeFrom(results, 20000);
+    const auto status = EscapeFromMenu();
+    ASSERT_TRUE(status) << "Esc did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
+        << "wait status " << *status << "\n"
+        << ReadFile(scratch / "stderr.txt");
+}
