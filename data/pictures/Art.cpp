@@ -1,5 +1,6 @@
 #include "Art.h"
 
+#include "Recipe.h"
 #include "Text.h"
 #include "WordPictures.h"
 #include "WordTable.h"
@@ -309,43 +310,80 @@ Image VehiclePose(int pose, int size) {
     return image;
 }
 
+float Luminance(float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+
+// The mean brightness of the picture's rim: its opaque pixels next to transparent ones, where it
+// meets the card. -1 when it has none.
+float RimLuminance(const Image& picture) {
+    double sum = 0, weight = 0;
+    for (int y = 1; y + 1 < picture.Height(); ++y)
+        for (int x = 1; x + 1 < picture.Width(); ++x) {
+            const Pixel& p = picture.At(x, y);
+            if (p.a < 0.6f)
+                continue;
+            const float around = std::min({picture.At(x - 1, y).a, picture.At(x + 1, y).a, picture.At(x, y - 1).a,
+                                           picture.At(x, y + 1).a});
+            if (around > 0.3f)
+                continue;
+            sum += Luminance(p.r / p.a, p.g / p.a, p.b / p.a);
+            weight += 1;
+        }
+    return weight > 0 ? static_cast<float>(sum / weight) : -1;
+}
+
+// The card's face: its soft colour, or a deep one under a pale picture (a white swan), so
+// that the picture stands out.
+Colour CardFace(Colour soft, const Image& picture) {
+    const float rim = RimLuminance(picture);
+    const float face = Luminance(soft.r, soft.g, soft.b);
+    if (rim >= 0 && rim > face - 0.22f)
+        return Mix(soft, Hex(0x37474F), 0.62f);
+    return soft;
+}
+
 void DrawPartnerWord(Image& image, const std::string& word, float left, float top, float right, float bottom) {
     const float size = FitTextSize(word, true, right - left, bottom - top, (bottom - top) * 0.9f);
     DrawTextCentred(image, word, size, true, left, top, right, bottom, Hex(kNavy));
 }
 
+} // namespace
+
+Image WordCardPicture(const std::string& stem, bool partner, int size) {
+    const WordPicture art = PictureOfWord(stem);
+    const std::string& recipe = partner ? art.partner : art.card;
+    if (recipe.empty())
+        return Image();
+    try {
+        return Recipe::Parse(recipe).Draw(size, size);
+    } catch (const std::exception& error) {
+        throw std::runtime_error("the " + std::string(partner ? "partner " : "") + "card of '" + stem +
+                                 "' (data/pictures/word-art.tsv): " + error.what());
+    }
+}
+
+namespace {
+
+// A word card: the picture on a soft face. The partner card, another picture of the same
+// word, has a cream face in a coloured frame.
 Image Card(const std::string& stem, bool partner, int w, int h) {
     const float k = w / 110.0f;
-    const WordPicture art = PictureOfWord(stem);
-    const bool emoji = art.emoji != 0 && HasEmoji(art.emoji);
-    const std::string written = WrittenWord(WordOfStem(stem).split);
     const Colour tint = CardColour(stem);
+    const float border = partner ? 5 * k : 3 * k;
+    const float size = std::min(w, h) - 2 * border - (partner ? 8 : 6) * k;
+    const Image picture = WordCardPicture(stem, partner, static_cast<int>(std::lround(size)));
     Image image(w, h);
-    if (!partner) {
-        image.Fill(Mix(tint, Black(), 0.18f));
-        Draw(image, RoundedRect(3 * k, 3 * k, w - 3 * k, h - 3 * k, 12 * k), Mix(tint, White(), 0.5f));
-        if (emoji) {
-            const float size = std::min(w, h) * 0.82f;
-            DrawEmoji(image, art.emoji, (w - size) / 2, (h - size) / 2, size);
-        } else {
-            const std::string text = art.text.empty() ? written : art.text;
-            const float maxSize = art.text.empty() ? h * 0.42f : h * 0.8f;
-            const float size = FitTextSize(text, true, w - 14 * k, h * 0.7f, maxSize);
-            DrawTextCentred(image, text, size, true, 0, 0, w, h, Hex(art.text.empty() ? kNavy : 0x2E7D32));
-        }
+    const Colour soft = partner ? Hex(0xFFFDF7) : Mix(tint, White(), 0.5f);
+    const Colour face = picture.Width() ? CardFace(soft, picture) : soft;
+    image.Fill(partner ? tint : Mix(tint, Black(), 0.18f));
+    Draw(image, RoundedRect(border, border, w - border, h - border, (partner ? 10 : 12) * k), face);
+    if (picture.Width()) {
+        DrawImage(image, picture, (w - size) / 2, (h - size) / 2, size, size);
         return image;
     }
-    // The partner card: the word written under a small picture, or in capitals alone.
-    image.Fill(tint);
-    Draw(image, RoundedRect(5 * k, 5 * k, w - 5 * k, h - 5 * k, 10 * k), Hex(0xFFFDF7));
-    if (emoji || !art.text.empty()) {
-        const float size = h * 0.46f;
-        if (emoji)
-            DrawEmoji(image, art.emoji, (w - size) / 2, 7 * k, size);
-        else
-            DrawTextCentred(image, art.text, FitTextSize(art.text, true, size, size, size), true, 0, 7 * k, w,
-                            7 * k + size, Hex(0x2E7D32));
-        DrawPartnerWord(image, written, 10 * k, h * 0.58f, w - 10 * k, h - 9 * k);
+    const std::string written = WrittenWord(WordOfStem(stem).split);
+    if (!partner) {
+        const float fit = FitTextSize(written, true, w - 14 * k, h * 0.7f, h * 0.42f);
+        DrawTextCentred(image, written, fit, true, 0, 0, w, h, Hex(kNavy));
     } else {
         DrawPartnerWord(image, UpperCase(written), 10 * k, h * 0.25f, w - 10 * k, h * 0.75f);
     }
@@ -589,6 +627,12 @@ Image SliderPart(const std::string& part, const PictureLayout& layout, int w, in
 }
 
 } // namespace
+
+Image WordCard(const std::string& stem, bool partner, int w, int h) {
+    Image image = Card(stem, partner, w, h);
+    Flatten(image, White());
+    return image;
+}
 
 std::string UpperCase(const std::string& utf8) {
     static const std::map<std::string, std::string> polish = {

@@ -1,5 +1,8 @@
 #include "WordPictures.h"
 
+#include "WordArt.h"
+
+#include <cstdio>
 #include <map>
 
 namespace {
@@ -89,18 +92,16 @@ const std::map<std::string, char32_t> kWordEmoji = {
     {"zyrafa", 0x1F992},
 };
 
-// Words that mean a number or a sign: their cards show it in large print.
-const std::map<std::string, std::string> kWordText = {
-    {"cztery", "4"}, {"dziewiatka", "9"}, {"zero", "0"}, {"plus", "+"},
-};
-
 } // namespace
 
 WordPicture PictureOfWord(const std::string& stem) {
+    if (const WordArt::Row* row = WordArt::Current().Find(stem))
+        return {row->card, row->partner};
     WordPicture picture;
-    if (const auto text = kWordText.find(stem); text != kWordText.end())
-        picture.text = text->second;
-    else if (const auto emoji = kWordEmoji.find(stem); emoji != kWordEmoji.end())
-        picture.emoji = emoji->second;
+    if (const auto emoji = kWordEmoji.find(stem); emoji != kWordEmoji.end()) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "%X", static_cast<unsigned>(emoji->second));
+        picture.card = picture.partner = std::string("noto:") + hex;
+    }
     return picture;
 }
