@@ -312,33 +312,44 @@ Image VehiclePose(int pose, int size) {
 
 float Luminance(float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
 
-// The mean brightness of the picture's rim: its opaque pixels next to transparent ones, where it
-// meets the card. -1 when it has none.
-float RimLuminance(const Image& picture) {
-    double sum = 0, weight = 0;
-    for (int y = 1; y + 1 < picture.Height(); ++y)
-        for (int x = 1; x + 1 < picture.Width(); ++x) {
+float Luminance(const Colour& c) { return Luminance(c.r, c.g, c.b); }
+
+// How much of the picture's rim (its pixels at least half opaque next to ones less than half,
+// where it meets the card) shows about as bright as the face it lies on: 0 to 1, 0 for a
+// picture without a rim.
+float RimLike(const Image& picture, float face) {
+    int like = 0, rim = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
             const Pixel& p = picture.At(x, y);
-            if (p.a < 0.6f)
+            if (p.a < 0.5f)
                 continue;
-            const float around = std::min({picture.At(x - 1, y).a, picture.At(x + 1, y).a, picture.At(x, y - 1).a,
-                                           picture.At(x, y + 1).a});
-            if (around > 0.3f)
+            const auto alpha = [&](int px, int py) {
+                return px < 0 || py < 0 || px >= picture.Width() || py >= picture.Height() ? 0.0f : picture.At(px, py).a;
+            };
+            if (std::min({alpha(x - 1, y), alpha(x + 1, y), alpha(x, y - 1), alpha(x, y + 1)}) >= 0.5f)
                 continue;
-            sum += Luminance(p.r / p.a, p.g / p.a, p.b / p.a);
-            weight += 1;
+            ++rim;
+            // The pixel as it shows over the face.
+            const float shown = Luminance(p.r, p.g, p.b) + face * (1 - p.a);
+            like += std::fabs(shown - face) < 0.12f;
         }
-    return weight > 0 ? static_cast<float>(sum / weight) : -1;
+    return rim ? static_cast<float>(like) / rim : 0;
 }
 
-// The card's face: its soft colour, or a deep one under a pale picture (a white swan), so
-// that the picture stands out.
+// The card's face: its soft colour, or, under a picture whose edge is mostly as bright as that
+// (a white swan), a deep or a light one, whichever the picture stands out from best.
 Colour CardFace(Colour soft, const Image& picture) {
-    const float rim = RimLuminance(picture);
-    const float face = Luminance(soft.r, soft.g, soft.b);
-    if (rim >= 0 && rim > face - 0.22f)
-        return Mix(soft, Hex(0x37474F), 0.62f);
-    return soft;
+    if (RimLike(picture, Luminance(soft)) < 0.35f)
+        return soft;
+    Colour best = soft;
+    float least = 2;
+    for (const Colour face : {Mix(soft, Hex(0x37474F), 0.62f), Mix(soft, White(), 0.85f), Mix(soft, Hex(0x263238), 0.85f)}) {
+        const float like = RimLike(picture, Luminance(face));
+        if (like < least)
+            least = like, best = face;
+    }
+    return best;
 }
 
 void DrawPartnerWord(Image& image, const std::string& word, float left, float top, float right, float bottom) {
@@ -347,6 +358,12 @@ void DrawPartnerWord(Image& image, const std::string& word, float left, float to
 }
 
 } // namespace
+
+CardSquare WordCardSquare(bool partner, int w, int h) {
+    const float k = w / 110.0f;
+    const float size = std::round(std::min(w, h) - 2 * (partner ? 5 * k : 3 * k) - (partner ? 8 : 6) * k);
+    return {(w - size) / 2, (h - size) / 2, size};
+}
 
 Image WordCardPicture(const std::string& stem, bool partner, int size) {
     const WordPicture art = PictureOfWord(stem);
@@ -369,7 +386,8 @@ Image Card(const std::string& stem, bool partner, int w, int h) {
     const float k = w / 110.0f;
     const Colour tint = CardColour(stem);
     const float border = partner ? 5 * k : 3 * k;
-    const float size = std::min(w, h) - 2 * border - (partner ? 8 : 6) * k;
+    const CardSquare square = WordCardSquare(partner, w, h);
+    const float size = square.size;
     const Image picture = WordCardPicture(stem, partner, static_cast<int>(std::lround(size)));
     Image image(w, h);
     const Colour soft = partner ? Hex(0xFFFDF7) : Mix(tint, White(), 0.5f);
@@ -377,7 +395,7 @@ Image Card(const std::string& stem, bool partner, int w, int h) {
     image.Fill(partner ? tint : Mix(tint, Black(), 0.18f));
     Draw(image, RoundedRect(border, border, w - border, h - border, (partner ? 10 : 12) * k), face);
     if (picture.Width()) {
-        DrawImage(image, picture, (w - size) / 2, (h - size) / 2, size, size);
+        DrawImage(image, picture, square.left, square.top, size, size);
         return image;
     }
     const std::string written = WrittenWord(WordOfStem(stem).split);

@@ -34,6 +34,12 @@ Image RenderVehicleMask(const PictureLayout& layout);
 // std::runtime_error naming the word when a drawing is missing.
 Image WordCardPicture(const std::string& stem, bool partner, int size);
 
+// The square of a word card of w × h that its picture fills.
+struct CardSquare {
+    float left, top, size;
+};
+CardSquare WordCardSquare(bool partner, int w, int h);
+
 // A whole word card (or partner card) of w × h, opaque.
 Image WordCard(const std::string& stem, bool partner, int w, int h);
 
