@@ -3,7 +3,6 @@
 #include "Recipe.h"
 #include "Text.h"
 #include "WordPictures.h"
-#include "WordTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,7 +36,6 @@ void Flatten(Image& image, Colour under) {
         }
 }
 
-const CSlowo& WordOfStem(const std::string& stem) { return wordTable.at(WordNumber(stem)); }
 
 // Soft colours for the cards, one per word by its stem.
 Colour CardColour(const std::string& stem) {
@@ -210,7 +208,8 @@ const std::vector<std::string> kAboutText = {
     "głosek. W opcjach można włączyć skanowanie: gra sama podświetla kolejne obrazki, a dziecko "
     "wybiera je jednym albo dwoma przełącznikami.",
     "Gra jest pomyślana do wspólnej pracy dziecka z logopedą, nauczycielem albo rodzicem.",
-    "Obrazki: Noto Color Emoji (licencja SIL Open Font License 1.1). Litery: DejaVu Sans.",
+    "Obrazki: Noto Color Emoji (SIL Open Font License 1.1), OpenMoji (CC BY-SA 4.0), Twemoji "
+    "(CC BY 4.0) i Openclipart (domena publiczna). Litery: DejaVu Sans.",
 };
 
 const std::vector<std::string> kHowToPlayText = {
@@ -352,11 +351,6 @@ Colour CardFace(Colour soft, const Image& picture) {
     return best;
 }
 
-void DrawPartnerWord(Image& image, const std::string& word, float left, float top, float right, float bottom) {
-    const float size = FitTextSize(word, true, right - left, bottom - top, (bottom - top) * 0.9f);
-    DrawTextCentred(image, word, size, true, left, top, right, bottom, Hex(kNavy));
-}
-
 } // namespace
 
 CardSquare WordCardSquare(bool partner, int w, int h) {
@@ -368,8 +362,6 @@ CardSquare WordCardSquare(bool partner, int w, int h) {
 Image WordCardPicture(const std::string& stem, bool partner, int size) {
     const WordPicture art = PictureOfWord(stem);
     const std::string& recipe = partner ? art.partner : art.card;
-    if (recipe.empty())
-        return Image();
     try {
         return Recipe::Parse(recipe).Draw(size, size);
     } catch (const std::exception& error) {
@@ -391,20 +383,10 @@ Image Card(const std::string& stem, bool partner, int w, int h) {
     const Image picture = WordCardPicture(stem, partner, static_cast<int>(std::lround(size)));
     Image image(w, h);
     const Colour soft = partner ? Hex(0xFFFDF7) : Mix(tint, White(), 0.5f);
-    const Colour face = picture.Width() ? CardFace(soft, picture) : soft;
+    const Colour face = CardFace(soft, picture);
     image.Fill(partner ? tint : Mix(tint, Black(), 0.18f));
     Draw(image, RoundedRect(border, border, w - border, h - border, (partner ? 10 : 12) * k), face);
-    if (picture.Width()) {
-        DrawImage(image, picture, square.left, square.top, size, size);
-        return image;
-    }
-    const std::string written = WrittenWord(WordOfStem(stem).split);
-    if (!partner) {
-        const float fit = FitTextSize(written, true, w - 14 * k, h * 0.7f, h * 0.42f);
-        DrawTextCentred(image, written, fit, true, 0, 0, w, h, Hex(kNavy));
-    } else {
-        DrawPartnerWord(image, UpperCase(written), 10 * k, h * 0.25f, w - 10 * k, h * 0.75f);
-    }
+    DrawImage(image, picture, square.left, square.top, size, size);
     return image;
 }
 

@@ -30,8 +30,8 @@ PixelRows PairBytes(const Image& picture, Backdrop backdrop);
 Image RenderVehicleMask(const PictureLayout& layout);
 
 // The picture of a word's card (or partner card) alone, size × size, transparent around it,
-// drawn from its recipe; empty for a word whose card is only its written word. Throws
-// std::runtime_error naming the word when a drawing is missing.
+// drawn from its recipe. Throws std::runtime_error naming the word when the word has no row
+// or a drawing is missing.
 Image WordCardPicture(const std::string& stem, bool partner, int size);
 
 // The square of a word card of w × h that its picture fills.
