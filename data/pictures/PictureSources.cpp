@@ -157,3 +157,7 @@ Image CroppedToInk(const Image& picture) {
             cropped.At(x - left, y - top) = picture.At(x, y);
     return cropped;
 }
+
+// librsvg lays out the text of some drawings through fontconfig, which keeps a configuration
+// it allocated until the process ends; the leak checker of the sanitizer builds is told so.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
