@@ -161,3 +161,14 @@ Image CroppedToInk(const Image& picture) {
 // librsvg lays out the text of some drawings through fontconfig, which keeps a configuration
 // it allocated until the process ends; the leak checker of the sanitizer builds is told so.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
+// The SVG libraries (GLib, librsvg, gdk-pixbuf, cairo, pango, fontconfig) are not built for the thread
+// checker, which cannot see their own locking: it is told to leave what they call alone. Each
+// thread draws with handles of its own.
+extern "C" const char* __tsan_default_suppressions() {
+    return "called_from_lib:libglib-2.0.so\ncalled_from_lib:libgobject-2.0.so\ncalled_from_lib:libgio-2.0.so\n"
+           "called_from_lib:librsvg-2.so\ncalled_from_lib:libcairo.so\ncalled_from_lib:libpango-1.0.so\n"
+           "called_from_lib:libpangocairo-1.0.so\ncalled_from_lib:libpangoft2-1.0.so\n"
+           "called_from_lib:libfontconfig.so\ncalled_from_lib:libharfbuzz.so\ncalled_from_lib:libpixman-1.so\n"
+           "called_from_lib:libgdk_pixbuf-2.0.so\n";
+}
