@@ -1,8 +1,8 @@
 #include "Art.h"
 
+#include "Recipe.h"
 #include "Text.h"
 #include "WordPictures.h"
-#include "WordTable.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,7 +36,6 @@ void Flatten(Image& image, Colour under) {
         }
 }
 
-const CSlowo& WordOfStem(const std::string& stem) { return wordTable.at(WordNumber(stem)); }
 
 // Soft colours for the cards, one per word by its stem.
 Colour CardColour(const std::string& stem) {
@@ -209,7 +208,8 @@ const std::vector<std::string> kAboutText = {
     "głosek. W opcjach można włączyć skanowanie: gra sama podświetla kolejne obrazki, a dziecko "
     "wybiera je jednym albo dwoma przełącznikami.",
     "Gra jest pomyślana do wspólnej pracy dziecka z logopedą, nauczycielem albo rodzicem.",
-    "Obrazki: Noto Color Emoji (licencja SIL Open Font License 1.1). Litery: DejaVu Sans.",
+    "Obrazki: Noto Color Emoji (SIL Open Font License 1.1), OpenMoji (CC BY-SA 4.0), Twemoji "
+    "(CC BY 4.0) i Openclipart (domena publiczna). Litery: DejaVu Sans.",
 };
 
 const std::vector<std::string> kHowToPlayText = {
@@ -309,46 +309,84 @@ Image VehiclePose(int pose, int size) {
     return image;
 }
 
-void DrawPartnerWord(Image& image, const std::string& word, float left, float top, float right, float bottom) {
-    const float size = FitTextSize(word, true, right - left, bottom - top, (bottom - top) * 0.9f);
-    DrawTextCentred(image, word, size, true, left, top, right, bottom, Hex(kNavy));
+float Luminance(float r, float g, float b) { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+
+float Luminance(const Colour& c) { return Luminance(c.r, c.g, c.b); }
+
+// How much of the picture's rim (its pixels at least half opaque next to ones less than half,
+// where it meets the card) shows about as bright as the face it lies on: 0 to 1, 0 for a
+// picture without a rim.
+float RimLike(const Image& picture, float face) {
+    int like = 0, rim = 0;
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x) {
+            const Pixel& p = picture.At(x, y);
+            if (p.a < 0.5f)
+                continue;
+            const auto alpha = [&](int px, int py) {
+                return px < 0 || py < 0 || px >= picture.Width() || py >= picture.Height() ? 0.0f : picture.At(px, py).a;
+            };
+            if (std::min({alpha(x - 1, y), alpha(x + 1, y), alpha(x, y - 1), alpha(x, y + 1)}) >= 0.5f)
+                continue;
+            ++rim;
+            // The pixel as it shows over the face.
+            const float shown = Luminance(p.r, p.g, p.b) + face * (1 - p.a);
+            like += std::fabs(shown - face) < 0.12f;
+        }
+    return rim ? static_cast<float>(like) / rim : 0;
 }
 
+// The card's face: its soft colour, or, under a picture whose edge is mostly as bright as that
+// (a white swan), a deep or a light one, whichever the picture stands out from best.
+Colour CardFace(Colour soft, const Image& picture) {
+    if (RimLike(picture, Luminance(soft)) < 0.35f)
+        return soft;
+    Colour best = soft;
+    float least = 2;
+    for (const Colour face : {Mix(soft, Hex(0x37474F), 0.62f), Mix(soft, White(), 0.85f), Mix(soft, Hex(0x263238), 0.85f)}) {
+        const float like = RimLike(picture, Luminance(face));
+        if (like < least)
+            least = like, best = face;
+    }
+    return best;
+}
+
+} // namespace
+
+CardSquare WordCardSquare(bool partner, int w, int h) {
+    const float k = w / 110.0f;
+    const float size = std::round(std::min(w, h) - 2 * (partner ? 5 * k : 3 * k) - (partner ? 8 : 6) * k);
+    return {(w - size) / 2, (h - size) / 2, size};
+}
+
+Image WordCardPicture(const std::string& stem, bool partner, int size) {
+    const WordPicture art = PictureOfWord(stem);
+    const std::string& recipe = partner ? art.partner : art.card;
+    try {
+        return Recipe::Parse(recipe).Draw(size, size);
+    } catch (const std::exception& error) {
+        throw std::runtime_error("the " + std::string(partner ? "partner " : "") + "card of '" + stem +
+                                 "' (data/pictures/word-art.tsv): " + error.what());
+    }
+}
+
+namespace {
+
+// A word card: the picture on a soft face. The partner card, another picture of the same
+// word, has a cream face in a coloured frame.
 Image Card(const std::string& stem, bool partner, int w, int h) {
     const float k = w / 110.0f;
-    const WordPicture art = PictureOfWord(stem);
-    const bool emoji = art.emoji != 0 && HasEmoji(art.emoji);
-    const std::string written = WrittenWord(WordOfStem(stem).split);
     const Colour tint = CardColour(stem);
+    const float border = partner ? 5 * k : 3 * k;
+    const CardSquare square = WordCardSquare(partner, w, h);
+    const float size = square.size;
+    const Image picture = WordCardPicture(stem, partner, static_cast<int>(std::lround(size)));
     Image image(w, h);
-    if (!partner) {
-        image.Fill(Mix(tint, Black(), 0.18f));
-        Draw(image, RoundedRect(3 * k, 3 * k, w - 3 * k, h - 3 * k, 12 * k), Mix(tint, White(), 0.5f));
-        if (emoji) {
-            const float size = std::min(w, h) * 0.82f;
-            DrawEmoji(image, art.emoji, (w - size) / 2, (h - size) / 2, size);
-        } else {
-            const std::string text = art.text.empty() ? written : art.text;
-            const float maxSize = art.text.empty() ? h * 0.42f : h * 0.8f;
-            const float size = FitTextSize(text, true, w - 14 * k, h * 0.7f, maxSize);
-            DrawTextCentred(image, text, size, true, 0, 0, w, h, Hex(art.text.empty() ? kNavy : 0x2E7D32));
-        }
-        return image;
-    }
-    // The partner card: the word written under a small picture, or in capitals alone.
-    image.Fill(tint);
-    Draw(image, RoundedRect(5 * k, 5 * k, w - 5 * k, h - 5 * k, 10 * k), Hex(0xFFFDF7));
-    if (emoji || !art.text.empty()) {
-        const float size = h * 0.46f;
-        if (emoji)
-            DrawEmoji(image, art.emoji, (w - size) / 2, 7 * k, size);
-        else
-            DrawTextCentred(image, art.text, FitTextSize(art.text, true, size, size, size), true, 0, 7 * k, w,
-                            7 * k + size, Hex(0x2E7D32));
-        DrawPartnerWord(image, written, 10 * k, h * 0.58f, w - 10 * k, h - 9 * k);
-    } else {
-        DrawPartnerWord(image, UpperCase(written), 10 * k, h * 0.25f, w - 10 * k, h * 0.75f);
-    }
+    const Colour soft = partner ? Hex(0xFFFDF7) : Mix(tint, White(), 0.5f);
+    const Colour face = CardFace(soft, picture);
+    image.Fill(partner ? tint : Mix(tint, Black(), 0.18f));
+    Draw(image, RoundedRect(border, border, w - border, h - border, (partner ? 10 : 12) * k), face);
+    DrawImage(image, picture, square.left, square.top, size, size);
     return image;
 }
 
@@ -632,6 +670,12 @@ Image SliderPart(const std::string& part, const PictureLayout& layout, int w, in
 }
 
 } // namespace
+
+Image WordCard(const std::string& stem, bool partner, int w, int h) {
+    Image image = Card(stem, partner, w, h);
+    Flatten(image, White());
+    return image;
+}
 
 std::string UpperCase(const std::string& utf8) {
     static const std::map<std::string, std::string> polish = {

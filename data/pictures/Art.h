@@ -4,6 +4,7 @@
 #include "Raster.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 // Draws the pictures of the catalogue (PictureNames.h). A picture of a "_W"/"_B" pair is drawn
@@ -27,6 +28,20 @@ PixelRows PairBytes(const Image& picture, Backdrop backdrop);
 // The hit mask of the vehicle: black wherever any of the 16 poses of that size is more than a
 // quarter opaque, white elsewhere.
 Image RenderVehicleMask(const PictureLayout& layout);
+
+// The picture of a word's card (or partner card) alone, size × size, transparent around it,
+// drawn from its recipe. Throws std::runtime_error naming the word when the word has no row
+// or a drawing is missing.
+Image WordCardPicture(const std::string& stem, bool partner, int size);
+
+// The square of a word card of w × h that its picture fills.
+struct CardSquare {
+    float left, top, size;
+};
+CardSquare WordCardSquare(bool partner, int w, int h);
+
+// A whole word card (or partner card) of w × h, opaque.
+Image WordCard(const std::string& stem, bool partner, int w, int h);
 
 // Upper-case form of Polish text.
 std::string UpperCase(const std::string& utf8);

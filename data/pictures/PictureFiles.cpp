@@ -1,8 +1,5 @@
 #include "PictureFiles.h"
 
-#include "TBitmap.h"
-#include "TJPEGImage.h"
-
 #include <jpeglib.h>
 #include <png.h>
 
@@ -58,14 +55,37 @@ void WriteJpeg(const std::string& path, const PixelRows& rows) {
 }
 
 void WriteBitmap(const std::string& path, const PixelRows& rows) {
-    TBitmap bitmap;
-    bitmap.SetPixelFormat(pf24bit);
-    bitmap.SetHandleType(bmDIB);
-    bitmap.SetSize(rows.width, rows.height);
-    for (int y = 0; y < rows.height; ++y)
-        std::memcpy(bitmap.ScanLineUntracked(y), rows.bgr.data() + static_cast<std::size_t>(y) * rows.width * 3,
+    // BITMAPFILEHEADER and BITMAPINFOHEADER, then the rows bottom to top, each padded to 4 bytes.
+    const std::uint32_t stride = (static_cast<std::uint32_t>(rows.width) * 3 + 3) & ~3u;
+    const std::uint32_t dataSize = stride * static_cast<std::uint32_t>(rows.height);
+    constexpr std::uint32_t kHeaders = 14 + 40;
+    std::uint8_t header[kHeaders] = {};
+    const auto put = [&](int at, std::uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            header[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    };
+    header[0] = 'B';
+    header[1] = 'M';
+    put(2, kHeaders + dataSize, 4);
+    put(10, kHeaders, 4);
+    put(14, 40, 4);
+    put(18, static_cast<std::uint32_t>(rows.width), 4);
+    put(22, static_cast<std::uint32_t>(rows.height), 4);
+    put(26, 1, 2);
+    put(28, 24, 2);
+    put(34, dataSize, 4);
+    put(38, 2835, 4); // 72 dpi
+    put(42, 2835, 4);
+    File file = Create(path);
+    std::vector<std::uint8_t> line(stride, 0);
+    bool written = std::fwrite(header, 1, kHeaders, file.get()) == kHeaders;
+    for (int y = rows.height - 1; y >= 0; --y) {
+        std::memcpy(line.data(), rows.bgr.data() + static_cast<std::size_t>(y) * rows.width * 3,
                     static_cast<std::size_t>(rows.width) * 3);
-    bitmap.SaveToFile(AnsiString(path));
+        written = written && std::fwrite(line.data(), 1, stride, file.get()) == stride;
+    }
+    if (!written)
+        throw std::runtime_error("cannot write " + path);
 }
 
 void WritePng(const std::string& path, const PixelRows& rows) {
@@ -87,20 +107,77 @@ void WritePng(const std::string& path, const PixelRows& rows) {
     png_destroy_write_struct(&png, &info);
 }
 
-PixelRows ReadPictureFile(const std::string& path, PictureFormat format) {
-    TBitmap bitmap;
-    if (format == PictureFormat::Jpeg) {
-        TJPEGImage jpeg;
-        jpeg.LoadFromFile(AnsiString(path));
-        bitmap.Assign(&jpeg);
-    } else {
-        bitmap.LoadFromFile(AnsiString(path));
+namespace {
+
+PixelRows ReadJpeg(const std::string& path) {
+    File file(std::fopen(path.c_str(), "rb"));
+    if (!file)
+        throw std::runtime_error("cannot read " + path);
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    info.err = jpeg_std_error(&errors);
+    errors.error_exit = [](j_common_ptr) { throw std::runtime_error("not a JPEG file"); };
+    jpeg_create_decompress(&info);
+    PixelRows rows;
+    try {
+        jpeg_stdio_src(&info, file.get());
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_RGB;
+        jpeg_start_decompress(&info);
+        rows.width = static_cast<int>(info.output_width);
+        rows.height = static_cast<int>(info.output_height);
+        rows.bgr.resize(static_cast<std::size_t>(rows.width) * rows.height * 3);
+        std::vector<std::uint8_t> line(static_cast<std::size_t>(rows.width) * 3);
+        while (info.output_scanline < info.output_height) {
+            std::uint8_t* bgr = rows.bgr.data() + static_cast<std::size_t>(info.output_scanline) * rows.width * 3;
+            JSAMPROW row = line.data();
+            jpeg_read_scanlines(&info, &row, 1);
+            for (int x = 0; x < rows.width; ++x) {
+                bgr[x * 3] = line[x * 3 + 2];
+                bgr[x * 3 + 1] = line[x * 3 + 1];
+                bgr[x * 3 + 2] = line[x * 3];
+            }
+        }
+        jpeg_finish_decompress(&info);
+    } catch (const std::runtime_error& error) {
+        jpeg_destroy_decompress(&info);
+        throw std::runtime_error(path + ": " + error.what());
     }
-    bitmap.SetPixelFormat(pf24bit);
-    PixelRows rows{bitmap.Width(), bitmap.Height(), {}};
-    rows.bgr.resize(static_cast<std::size_t>(rows.width) * rows.height * 3);
-    for (int y = 0; y < rows.height; ++y)
-        std::memcpy(rows.bgr.data() + static_cast<std::size_t>(y) * rows.width * 3, bitmap.ScanLine(y),
-                    static_cast<std::size_t>(rows.width) * 3);
+    jpeg_destroy_decompress(&info);
     return rows;
+}
+
+// A 24-bit bitmap file as WriteBitmap writes it.
+PixelRows ReadBitmap(const std::string& path) {
+    File file(std::fopen(path.c_str(), "rb"));
+    std::uint8_t header[54];
+    if (!file || std::fread(header, 1, sizeof header, file.get()) != sizeof header || header[0] != 'B' ||
+        header[1] != 'M')
+        throw std::runtime_error("cannot read the bitmap " + path);
+    const auto get = [&](int at, int bytes) {
+        std::uint32_t value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= static_cast<std::uint32_t>(header[at + i]) << (8 * i);
+        return value;
+    };
+    if (get(28, 2) != 24)
+        throw std::runtime_error(path + ": not a 24-bit bitmap");
+    PixelRows rows{static_cast<int>(get(18, 4)), static_cast<int>(get(22, 4)), {}};
+    const std::size_t stride = (static_cast<std::size_t>(rows.width) * 3 + 3) & ~std::size_t{3};
+    rows.bgr.resize(static_cast<std::size_t>(rows.width) * rows.height * 3);
+    std::vector<std::uint8_t> line(stride);
+    std::fseek(file.get(), static_cast<long>(get(10, 4)), SEEK_SET);
+    for (int y = rows.height - 1; y >= 0; --y) {
+        if (std::fread(line.data(), 1, stride, file.get()) != stride)
+            throw std::runtime_error(path + ": the bitmap is cut short");
+        std::memcpy(rows.bgr.data() + static_cast<std::size_t>(y) * rows.width * 3, line.data(),
+                    static_cast<std::size_t>(rows.width) * 3);
+    }
+    return rows;
+}
+
+} // namespace
+
+PixelRows ReadPictureFile(const std::string& path, PictureFormat format) {
+    return format == PictureFormat::Jpeg ? ReadJpeg(path) : ReadBitmap(path);
 }

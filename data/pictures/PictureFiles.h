@@ -8,9 +8,9 @@
 
 // A baseline JPEG file (".xji"), quality 92.
 void WriteJpeg(const std::string& path, const PixelRows& rows);
-// A 24-bit Windows bitmap file (".xbi", ".bmp"), written by the platform's bitmap class.
+// A 24-bit Windows bitmap file (".xbi", ".bmp"), bottom-up rows, no palette.
 void WriteBitmap(const std::string& path, const PixelRows& rows);
 // A PNG file with 8-bit RGB pixels and no time stamp.
 void WritePng(const std::string& path, const PixelRows& rows);
-// The pixels of a picture file of the catalogue, read back the way the game reads it.
+// The pixels of a picture file of the catalogue, decoded by the same libraries the game reads them with.
 PixelRows ReadPictureFile(const std::string& path, PictureFormat format);

@@ -1,12 +1,19 @@
 // Makes every picture of the game's data folder and picture libraries (PictureNames.h) in the
 // game folder, and a contact sheet of the cards and tiles for people to look at:
-//   picture_generator GAME_DIR TEXT_FONT BOLD_FONT EMOJI_FONT|-
-// The same fonts give the same bytes on every run.
+//   picture_generator GAME_DIR
+// The fonts, the word-picture table and the drawing folders are the ones the build found.
+// The same sources give the same bytes on every run. To try pictures without a build of the
+// game's data:
+//   picture_generator --recipe RECIPE OUT.png        one recipe on a card and alone
+//   picture_generator --sheet TABLE.tsv OUT.png      every row of a word-art table: card, partner
 
 #include "Art.h"
 #include "PictureFiles.h"
 #include "PictureNames.h"
+#include "PictureSources.h"
+#include "Recipe.h"
 #include "Text.h"
+#include "WordArt.h"
 #include "WordPictures.h"
 #include "WordTable.h"
 
@@ -59,16 +66,92 @@ void WriteContactSheet(const fs::path& game, const std::vector<PictureEntry>& en
     WritePng((game / "contact-sheet.png").string(), PairBytes(sheet, Backdrop::Opaque));
 }
 
+void Paste(Image& sheet, const Image& picture, int x0, int y0) {
+    for (int y = 0; y < picture.Height(); ++y)
+        for (int x = 0; x < picture.Width(); ++x)
+            sheet.At(x0 + x, y0 + y) = picture.At(x, y);
+}
+
+// One recipe on a normal card, on a partner card's face, and alone over grey, 220 px each.
+int WriteRecipe(const std::string& text, const fs::path& out) {
+    const Recipe recipe = Recipe::Parse(text);
+    Image sheet(3 * 228 + 8, 236);
+    sheet.Fill(Hex(0xEEEEEE));
+    Image alone(220, 220);
+    alone.Fill(Hex(0x9E9E9E));
+    DrawImage(alone, recipe.Draw(200, 200), 10, 10, 200, 200);
+    Paste(sheet, alone, 8 + 2 * 228, 8);
+    // The first word's cards with this recipe on both faces.
+    WordArt table;
+    table.Add({0, wordTable[0].word.str(), text, text, "tried", 0});
+    WordArt::SetCurrent(table);
+    const std::string stem = wordTable[0].word.str();
+    Paste(sheet, WordCard(stem, false, 220, 220), 8, 8);
+    Paste(sheet, WordCard(stem, true, 220, 220), 8 + 228, 8);
+    WritePng(out.string(), PairBytes(sheet, Backdrop::Opaque));
+    return 0;
+}
+
+// Every row of a table: the card and the partner card, with the index and stem under them.
+int WriteTableSheet(const fs::path& tableFile, const fs::path& out) {
+    WordArt::SetCurrent(WordArt::Read(tableFile.string()));
+    const auto& rows = WordArt::Current().Rows();
+    constexpr int columns = 8, card = 110, cellW = 2 * card + 16, cellH = card + 22;
+    const int lines = static_cast<int>((rows.size() + columns - 1) / columns);
+    Image sheet(columns * cellW + 8, std::max(1, lines) * cellH + 8);
+    sheet.Fill(Hex(0xEEEEEE));
+    std::vector<std::string> failures;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int x0 = 8 + static_cast<int>(i % columns) * cellW, y0 = 6 + static_cast<int>(i / columns) * cellH;
+        try {
+            Paste(sheet, WordCard(rows[i].stem, false, card, card), x0, y0);
+            Paste(sheet, WordCard(rows[i].stem, true, card, card), x0 + card + 4, y0);
+        } catch (const std::exception& error) {
+            failures.push_back(error.what());
+        }
+        const std::string label = std::to_string(rows[i].index) + " " + rows[i].stem;
+        DrawText(sheet, label, std::min(12.0f, FitTextSize(label, false, 2 * card, 12, 12)), false, x0, y0 + card + 13,
+                 Hex(0x212121));
+    }
+    WritePng(out.string(), PairBytes(sheet, Backdrop::Opaque));
+    for (const std::string& failure : failures)
+        std::fprintf(stderr, "picture_generator: %s\n", failure.c_str());
+    return failures.empty() ? 0 : 1;
+}
+
+void UseBuildSources() {
+    SetFontFiles({TRELVISTANO_TEXT_FONT, TRELVISTANO_BOLD_FONT, TRELVISTANO_EMOJI_FONT});
+    PictureSources sources;
+    sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
+    sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
+    sources.clipart = TRELVISTANO_CLIPART_DIR;
+    PictureSources::SetCurrent(sources);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        std::fprintf(stderr, "usage: %s GAME_DIR TEXT_FONT BOLD_FONT EMOJI_FONT|-\n", argv[0]);
+    UseBuildSources();
+    if (argc == 4 && (std::string(argv[1]) == "--recipe" || std::string(argv[1]) == "--sheet")) {
+        try {
+            return std::string(argv[1]) == "--recipe" ? WriteRecipe(argv[2], argv[3]) : WriteTableSheet(argv[2], argv[3]);
+        } catch (const std::exception& error) {
+            std::fprintf(stderr, "picture_generator: %s\n", error.what());
+            return 1;
+        }
+    }
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s GAME_DIR | --recipe RECIPE OUT.png | --sheet TABLE.tsv OUT.png\n", argv[0]);
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
     const fs::path game = argv[1];
-    SetFontFiles({argv[2], argv[3], std::string(argv[4]) == "-" ? "" : argv[4]});
+    try {
+        WordArt::SetCurrent(WordArt::Read(TRELVISTANO_WORD_ART));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "picture_generator: %s\n", error.what());
+        return 1;
+    }
 
     const std::vector<PictureEntry> entries = AllPictures();
     std::set<fs::path> folders;
@@ -134,14 +217,12 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    int withEmoji = 0;
-    for (const CSlowo& word : wordTable) {
-        const WordPicture art = PictureOfWord(word.word.str());
-        withEmoji += art.emoji != 0 && HasEmoji(art.emoji);
-    }
+    int withPicture = 0;
+    for (const CSlowo& word : wordTable)
+        withPicture += !PictureOfWord(word.word.str()).card.empty();
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("picture_generator: %zu files, %d of %zu words with an emoji picture, %.1f s on %u threads\n",
-                entries.size(), withEmoji, wordTable.size(), seconds, threads);
+    std::printf("picture_generator: %zu files, %d of %zu words with a picture, %.1f s on %u threads\n",
+                entries.size(), withPicture, wordTable.size(), seconds, threads);
     return 0;
 }

@@ -2,6 +2,8 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include <hb-ft.h>
+#include <hb.h>
 
 #include <algorithm>
 #include <cmath>
@@ -27,7 +29,11 @@ public:
         else
             emoji_ = nullptr;
     }
-    ~Faces() { FT_Done_FreeType(library_); }
+    ~Faces() {
+        if (shaper_)
+            hb_font_destroy(shaper_);
+        FT_Done_FreeType(library_);
+    }
     Faces(const Faces&) = delete;
     Faces& operator=(const Faces&) = delete;
 
@@ -42,6 +48,12 @@ public:
     }
     FT_Face Emoji() { return emoji_; }
     std::map<char32_t, Image>& EmojiCache() { return emojiCache_; }
+    // The emoji face for shaping sequences (joined by zero-width joiners, with modifiers).
+    hb_font_t* EmojiShaper() {
+        if (!shaper_ && emoji_)
+            shaper_ = hb_ft_font_create_referenced(emoji_);
+        return shaper_;
+    }
 
 private:
     FT_Face Open(const std::string& file) {
@@ -57,7 +69,26 @@ private:
     FT_Face emoji_ = nullptr;
     int currentSize_[2] = {0, 0};
     std::map<char32_t, Image> emojiCache_;
+    hb_font_t* shaper_ = nullptr;
 };
+
+// The colour bitmap of one glyph of the emoji face (premultiplied); empty when it has none.
+Image EmojiGlyph(FT_Face face, FT_UInt index) {
+    Image picture;
+    if (index && !FT_Load_Glyph(face, index, FT_LOAD_COLOR) && !FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) {
+        const FT_Bitmap& bm = face->glyph->bitmap;
+        if (bm.pixel_mode == FT_PIXEL_MODE_BGRA && bm.width > 0 && bm.rows > 0) {
+            picture = Image(static_cast<int>(bm.width), static_cast<int>(bm.rows));
+            for (unsigned y = 0; y < bm.rows; ++y)
+                for (unsigned x = 0; x < bm.width; ++x) {
+                    const unsigned char* p = bm.buffer + y * bm.pitch + x * 4; // premultiplied BGRA
+                    picture.At(static_cast<int>(x), static_cast<int>(y)) = {p[2] / 255.0f, p[1] / 255.0f,
+                                                                            p[0] / 255.0f, p[3] / 255.0f};
+                }
+        }
+    }
+    return picture;
+}
 
 Faces& ThreadFaces() {
     thread_local Faces faces;
@@ -213,23 +244,30 @@ Image EmojiPicture(char32_t codePoint) {
     auto& cache = faces.EmojiCache();
     if (const auto found = cache.find(codePoint); found != cache.end())
         return found->second;
-    Image picture;
     FT_Face face = faces.Emoji();
-    const FT_UInt index = face ? FT_Get_Char_Index(face, codePoint) : 0;
-    if (index && !FT_Load_Glyph(face, index, FT_LOAD_COLOR) && !FT_Render_Glyph(face->glyph, FT_RENDER_MODE_NORMAL)) {
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        if (bm.pixel_mode == FT_PIXEL_MODE_BGRA && bm.width > 0 && bm.rows > 0) {
-            picture = Image(static_cast<int>(bm.width), static_cast<int>(bm.rows));
-            for (unsigned y = 0; y < bm.rows; ++y)
-                for (unsigned x = 0; x < bm.width; ++x) {
-                    const unsigned char* p = bm.buffer + y * bm.pitch + x * 4; // premultiplied BGRA
-                    picture.At(static_cast<int>(x), static_cast<int>(y)) = {p[2] / 255.0f, p[1] / 255.0f,
-                                                                            p[0] / 255.0f, p[3] / 255.0f};
-                }
-        }
-    }
+    const Image picture = face ? EmojiGlyph(face, FT_Get_Char_Index(face, codePoint)) : Image();
     cache.emplace(codePoint, picture);
     return picture;
+}
+
+Image EmojiSequencePicture(const std::u32string& sequence) {
+    if (sequence.size() == 1)
+        return EmojiPicture(sequence[0]);
+    Faces& faces = ThreadFaces();
+    hb_font_t* font = faces.EmojiShaper();
+    if (!font || sequence.empty())
+        return Image();
+    hb_buffer_t* buffer = hb_buffer_create();
+    hb_buffer_add_utf32(buffer, reinterpret_cast<const std::uint32_t*>(sequence.data()),
+                        static_cast<int>(sequence.size()), 0, -1);
+    hb_buffer_guess_segment_properties(buffer);
+    hb_shape(font, buffer, nullptr, 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* glyphs = hb_buffer_get_glyph_infos(buffer, &count);
+    // A sequence the font draws is one glyph; anything else would be its parts side by side.
+    const FT_UInt index = count == 1 ? glyphs[0].codepoint : 0;
+    hb_buffer_destroy(buffer);
+    return index ? EmojiGlyph(faces.Emoji(), index) : Image();
 }
 
 void DrawEmoji(Image& image, char32_t codePoint, float left, float top, float size, float opacity) {

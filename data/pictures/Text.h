@@ -45,6 +45,9 @@ std::vector<std::string> WrapText(const std::string& utf8, float pixelSize, bool
 bool HasEmoji(char32_t codePoint);
 // The emoji's picture at the strike's own size (premultiplied); empty when there is none.
 Image EmojiPicture(char32_t codePoint);
+// The picture of an emoji sequence (code points joined by zero-width joiners, with modifiers)
+// when the face draws it as one glyph; empty otherwise. A single code point is EmojiPicture.
+Image EmojiSequencePicture(const std::u32string& sequence);
 // Draws the emoji fitted into the square (keeping its proportions, centred).
 void DrawEmoji(Image& image, char32_t codePoint, float left, float top, float size, float opacity = 1.0f);
 

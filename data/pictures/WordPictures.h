@@ -2,12 +2,13 @@
 
 #include <string>
 
-// What the card of a word shows: a colour emoji when one fits the word, or a short text in
-// large print (a number word shows its digits), or, when neither is given, the written word.
+// The recipes (Recipe.h) of a word's card and partner card, from the word-picture table
+// (WordArt.h).
 struct WordPicture {
-    char32_t emoji = 0;    // 0: none
-    std::string text;      // empty: none
+    std::string card;
+    std::string partner;
 };
 
-// The picture chosen for a word stem of the word table.
+// The pictures chosen for a word stem of the word table; throws std::runtime_error for a word
+// the table has no row for.
 WordPicture PictureOfWord(const std::string& stem);

@@ -25,6 +25,8 @@
 #include "TileSoundName.h"
 #include "WordTable.h"
 #include "PictureFiles.h"
+#include "PictureSources.h"
+#include "WordArt.h"
 
 #include <gtest/gtest.h>
 
@@ -368,12 +370,22 @@ TEST(PictureDataFormats, PairsAreTwoRenderingsOfOnePictureOnWhiteAndOnBlack) {
     }
 }
 
+// The fonts, drawings and word-picture table the build's generator drew with.
+void UseBuildPictureSources() {
+    SetFontFiles({TRELVISTANO_TEXT_FONT, TRELVISTANO_BOLD_FONT, TRELVISTANO_EMOJI_FONT});
+    PictureSources sources;
+    sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
+    sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
+    sources.clipart = TRELVISTANO_CLIPART_DIR;
+    PictureSources::SetCurrent(sources);
+    WordArt::SetCurrent(WordArt::Read(TRELVISTANO_WORD_ART));
+}
+
 // A picture of every kind of pair, drawn again: the alpha that the transparent-picture class
 // recovers from its two files is the alpha it was drawn with, and its files are the bytes the
 // drawing gives now (the build's pictures are neither stale nor drawn differently each run).
 TEST(PictureDataFormats, PairsGiveBackTheirAlphaAndFilesMatchAFreshDrawing) {
-    const std::string emoji = TRELVISTANO_EMOJI_FONT;
-    SetFontFiles({TRELVISTANO_TEXT_FONT, TRELVISTANO_BOLD_FONT, emoji == "-" ? "" : emoji});
+    UseBuildPictureSources();
     std::set<std::pair<PictureRole, int>> seen;
     for (const PictureEntry& e : Catalogue()) {
         if (!seen.insert({e.role, e.mode * 10 + static_cast<int>(e.backdrop)}).second)
