@@ -248,6 +248,32 @@ TPoint CSuperSchemat::RandomVehicleCorner(const CLudek* placed, double sizeFacto
     return {playArea.left + 1, playArea.top + 1};
 }
 
+TPoint CSuperSchemat::RandomVehicleCornerWithMargin(const CLudek* placed,
+                                                    const std::vector<TRect>& obstacles,
+                                                    int tries) const {
+    const int w = placed ? placed->width : 0;
+    const int h = placed ? placed->height : 0;
+    for (int drawn = 0; drawn < tries; ++drawn) {
+        const int x = layoutRect.left + (designWidth > 0 ? GameRand() % designWidth : 0);
+        const int y = layoutRect.top + (designHeight > 0 ? GameRand() % designHeight : 0);
+        const bool inside = playArea.left < x && x < playArea.right - w && playArea.top < y &&
+                            y < playArea.bottom - h;
+        if (!inside)
+            continue;
+        bool clear = true;
+        for (const TRect& r : obstacles) {
+            if (r.left - 1.1 * w - 1 < x && x < r.right + 0.1 * w + 1 && r.top - 1.1 * h - 1 < y &&
+                y < r.bottom + 0.1 * h + 1) {
+                clear = false;
+                break;
+            }
+        }
+        if (clear)
+            return {x, y};
+    }
+    return {playArea.left + 1, playArea.top + 1};
+}
+
 // ---- Shared parts of Choose and Restart --------------------------------------------------------
 
 void CSuperSchemat::CompleteExercise() {

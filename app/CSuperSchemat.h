@@ -225,6 +225,10 @@ protected:
     // too small for the vehicle), a point just inside the play area.
     TPoint RandomVehicleCorner(const CLudek* placed, double sizeFactor,
                                const std::vector<TRect>& obstacles, int tries) const;
+    // The same draw, accepted inside playArea less the vehicle's size with the vehicle a tenth
+    // of its size and a pixel clear of every obstacle (open bounds).
+    TPoint RandomVehicleCornerWithMargin(const CLudek* placed, const std::vector<TRect>& obstacles,
+                                         int tries) const;
 
     // A right answer that completes the exercise: finished, the score drawn, five spins.
     void CompleteExercise();

@@ -275,33 +275,13 @@ void CSchemat10::Restart(TObject*) {
 }
 
 TPoint CSchemat10::FigureStart(CLudek* placed) {
-    const int w = placed ? placed->width : 0;
-    const int h = placed ? placed->height : 0;
     std::vector<TRect> items;
     if (wordCard)
         items.push_back(wordCard->boardRect);
     for (const CLitCyf* tile : tiles)
         items.push_back(tile->boardRect);
-    for (int drawn = 0; drawn < kFigureStartTries; ++drawn) {
-        const int x = layoutRect.left + (designWidth > 0 ? GameRand() % designWidth : 0);
-        const int y = layoutRect.top + (designHeight > 0 ? GameRand() % designHeight : 0);
-        const bool inside = playArea.left < x && x < playArea.right - w && playArea.top < y &&
-                            y < playArea.bottom - h;
-        if (!inside)
-            continue;
-        // A tenth of the vehicle's size and a pixel clear of the card and every tile.
-        bool clear = true;
-        for (const TRect& r : items) {
-            if (r.left - 1.1 * w - 1 < x && x < r.right + 0.1 * w + 1 && r.top - 1.1 * h - 1 < y &&
-                y < r.bottom + 0.1 * h + 1) {
-                clear = false;
-                break;
-            }
-        }
-        if (clear)
-            return {x, y};
-    }
-    return {playArea.left + 1, playArea.top + 1};
+    // A tenth of the vehicle's size and a pixel clear of the card and every tile.
+    return RandomVehicleCornerWithMargin(placed, items, kFigureStartTries);
 }
 
 // ---- Vehicle tests ----------------------------------------------------------------------------
