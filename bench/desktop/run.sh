@@ -26,7 +26,11 @@ Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xserver=$!
 pid=
 cleanup() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+    # The game saves its settings into $work as it ends: let it finish before the folder goes.
+    if [ -n "$pid" ]; then
+        kill "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+    fi
     kill "$xserver" 2>/dev/null || true
     rm -rf "$work"
 }
