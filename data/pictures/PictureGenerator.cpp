@@ -125,6 +125,7 @@ void UseBuildSources() {
     sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
     sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
     sources.clipart = TRELVISTANO_CLIPART_DIR;
+    sources.drawings = TRELVISTANO_DRAWINGS_DIR;
     PictureSources::SetCurrent(sources);
 }
 

@@ -62,7 +62,7 @@ const PictureSources& PictureSources::Current() { return current; }
 
 bool PictureSources::Known(const std::string& source) {
     return source == "noto" || source == "openmoji" || source == "twemoji" || source == "clip" ||
-           source == "numeral";
+           source == "draw" || source == "numeral";
 }
 
 std::string PictureSources::FileOf(const std::string& source, const std::string& item) const {
@@ -72,6 +72,8 @@ std::string PictureSources::FileOf(const std::string& source, const std::string&
         return twemoji + "/" + item + ".svg";
     if (source == "clip")
         return clipart + "/" + item;
+    if (source == "draw")
+        return drawings + "/" + item + ".svg";
     return "";
 }
 

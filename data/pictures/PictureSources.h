@@ -9,6 +9,8 @@
 //   openmoji  a colour SVG of the OpenMoji set, item: its file name without ".svg"
 //   twemoji   a Twemoji SVG, item: its file name without ".svg" (lower case)
 //   clip      an openclipart SVG, item: its path under the clip-art folder
+//   draw      one of the project's own SVG drawings (data/pictures/drawings), item: its file
+//             name without ".svg"
 //   numeral   digits and signs in large print, item: the text
 // A drawing that is not there is an error (std::runtime_error naming the file), never a
 // stand-in.
@@ -17,6 +19,7 @@ public:
     std::string openmoji; // the folder of OpenMoji's colour SVGs (…/openmoji/color/svg)
     std::string twemoji;  // the folder of Twemoji's SVGs (…/@twemoji/svg)
     std::string clipart;  // the openclipart SVG folder (/usr/share/openclipart/svg)
+    std::string drawings; // the project's own drawings (data/pictures/drawings)
 
     // Set once before any drawing.
     static void SetCurrent(const PictureSources& sources);

@@ -49,7 +49,7 @@ Recipe::Term ParseTerm(const std::string& whole, const std::string& recipe) {
     term.source = text.substr(0, colon);
     term.item = text.substr(colon + 1);
     if (!PictureSources::Known(term.source))
-        fail("unknown source '" + term.source + "' (noto, openmoji, twemoji, clip, numeral)");
+        fail("unknown source '" + term.source + "' (noto, openmoji, twemoji, clip, draw, numeral)");
     if (term.item.empty() || term.item.find_first_of(" \t") != std::string::npos)
         fail("'" + text + "' needs one item without spaces");
     return term;

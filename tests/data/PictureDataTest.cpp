@@ -377,6 +377,7 @@ void UseBuildPictureSources() {
     sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
     sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
     sources.clipart = TRELVISTANO_CLIPART_DIR;
+    sources.drawings = TRELVISTANO_DRAWINGS_DIR;
     PictureSources::SetCurrent(sources);
     WordArt::SetCurrent(WordArt::Read(TRELVISTANO_WORD_ART));
 }

@@ -27,6 +27,7 @@ void UseBuildSources() {
     sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
     sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
     sources.clipart = TRELVISTANO_CLIPART_DIR;
+    sources.drawings = TRELVISTANO_DRAWINGS_DIR;
     PictureSources::SetCurrent(sources);
     WordArt::SetCurrent(WordArt::Read(TRELVISTANO_WORD_ART));
 }
@@ -246,7 +247,7 @@ TEST(Recipes, ParseEveryFormAndRejectWhatIsNotARecipe) {
     EXPECT_EQ(plural.Terms()[0].item, "1F98A");
     EXPECT_FLOAT_EQ(plural.Terms()[0].hue, 120);
     for (const char* text : {"noto:1F98A", "clip:animals/birds/x.svg + noto:1F9B4", "2*twemoji:1f98a + numeral:12 + noto:2B50",
-                             "numeral:+", "noto:1F9D1-200D-1F373 ~hue:-30"})
+                             "numeral:+", "noto:1F9D1-200D-1F373 ~hue:-30", "draw:sickle + noto:1F33E"})
         EXPECT_EQ(Recipe::Parse(text).Text(), text);
     for (const char* text : {"", "1F98A", "emoji:1F98A", "noto:", "6*noto:1F98A", "1*noto:1F98A", "x*noto:1F98A",
                              "noto:1F98A ~tint:3", "noto:1F98A ~hue:", "noto:1F98A + noto:1F98A + noto:1F98A + noto:2B50",
@@ -259,6 +260,7 @@ TEST(Recipes, AMissingDrawingIsAnErrorNamingIt) {
     UseBuildSources();
     for (const auto& [text, named] : std::vector<std::pair<std::string, std::string>>{
              {"openmoji:FFFFF", "FFFFF.svg"}, {"twemoji:fffff", "fffff.svg"}, {"clip:animals/none.svg", "animals/none.svg"},
+             {"draw:no-such-drawing", "drawings/no-such-drawing.svg"},
              {"noto:E000", "noto:E000"}, {"noto:1F98A-1F98A", "1F98A-1F98A"}}) {
         try {
             Recipe::Parse(text).Draw(40, 40);
