@@ -128,7 +128,7 @@ int main() {
     SetMessageWindowHandler(ShowAndWriteMessage);
     LoadPictureLibraries();
     const int code = WinMain();
-    // The forms go after the loop, as the class library did: the menu saves the settings.
+    // The forms go after the loop; the menu's destructor saves the settings.
     Application->DestroyForms();
     ShutdownSound();
     SetBackend(nullptr);

@@ -9,9 +9,9 @@
 
 // The system's text type: UTF-8 bytes with character-level operations.
 //
-// Indexing follows the class library the game was written against: character positions start
-// at 1, and Length() counts characters, so a Polish letter such as "ż" (two bytes) is one
-// character. Copies are independent values; nothing relies on two copies sharing changes.
+// Character positions start at 1, and Length() counts characters, so a Polish letter such
+// as "ż" (two bytes) is one character. Copies are independent values; nothing relies on two
+// copies sharing changes.
 // Invalid UTF-8 is never rejected: each byte that does not start a well-formed sequence counts
 // as one character of its own.
 class AnsiString {

@@ -54,7 +54,7 @@ public:
     void Wake();
     HWND Handle() { return &hiddenWindow_; }
 
-    // Shows an exception as the class library did: its message in a message box.
+    // Shows an exception: its message in a message box.
     void ShowException(const std::exception& error);
     std::function<void(const std::exception&)> OnException;
 

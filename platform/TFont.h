@@ -52,7 +52,7 @@ class TFont {
 public:
     static constexpr int kPixelsPerInch = 96;
 
-    // Points; the class library's rule: -MulDiv(Height, 72, 96), so a positive (cell) Height
+    // Points: -MulDiv(Height, 72, 96), so a positive (cell) Height
     // reads as a negative Size.
     int Size() const;
     // Sets Height to -MulDiv(points, 96, 72).
