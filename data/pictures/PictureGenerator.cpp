@@ -141,9 +141,13 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: %s GAME_DIR | --recipe RECIPE OUT.png | --sheet TABLE.tsv OUT.png\n", argv[0]);
-        return 2;
+    // The one plain argument is the folder to fill; an option it does not know (--help among
+    // them) must not become a folder of that name.
+    if (argc != 2 || argv[1][0] == '-') {
+        const bool help = argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h");
+        std::fprintf(help ? stdout : stderr, "usage: %s GAME_DIR | --recipe RECIPE OUT.png | --sheet TABLE.tsv OUT.png\n",
+                     argv[0]);
+        return help ? 0 : 2;
     }
     const auto started = std::chrono::steady_clock::now();
     const fs::path game = argv[1];
