@@ -189,6 +189,22 @@ TEST_F(WordCards, NoTwoWordsCardsLookAlikeAndPartnersDifferFromTheirCards) {
                                   }();
 }
 
+// A partner card is another picture of its word: another artwork or another view, never the
+// card's own drawing again, not even with a thing beside it or in a heap of copies. Numerals are
+// the picture of a number word, so they may stand on both.
+TEST_F(WordCards, APartnerDrawsNoneOfItsCardsDrawings) {
+    for (const WordArt::Row& row : WordArt::Current().Rows()) {
+        const Recipe card_recipe = Recipe::Parse(row.card), partner_recipe = Recipe::Parse(row.partner);
+        std::set<std::pair<std::string, std::string>> card;
+        for (const Recipe::Term& term : card_recipe.Terms())
+            card.insert({term.source, term.item});
+        for (const Recipe::Term& term : partner_recipe.Terms())
+            if (term.source != "numeral")
+                EXPECT_FALSE(card.count({term.source, term.item}))
+                    << row.stem << ": the partner draws " << term.source << ":" << term.item << " of its card again";
+    }
+}
+
 // A pale picture (the white swan) lies on a deep face: most of the picture's rim, where it
 // meets the card, differs in brightness from the face around it.
 TEST_F(WordCards, EveryPictureStandsOutFromItsCard) {
