@@ -119,20 +119,10 @@ int WriteTableSheet(const fs::path& tableFile, const fs::path& out) {
     return failures.empty() ? 0 : 1;
 }
 
-void UseBuildSources() {
-    SetFontFiles({TRELVISTANO_TEXT_FONT, TRELVISTANO_BOLD_FONT, TRELVISTANO_EMOJI_FONT});
-    PictureSources sources;
-    sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
-    sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
-    sources.clipart = TRELVISTANO_CLIPART_DIR;
-    sources.drawings = TRELVISTANO_DRAWINGS_DIR;
-    PictureSources::SetCurrent(sources);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    UseBuildSources();
+    PictureSources::UseBuildSources();
     if (argc == 4 && (std::string(argv[1]) == "--recipe" || std::string(argv[1]) == "--sheet")) {
         try {
             return std::string(argv[1]) == "--recipe" ? WriteRecipe(argv[2], argv[3]) : WriteTableSheet(argv[2], argv[3]);

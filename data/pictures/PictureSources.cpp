@@ -58,6 +58,16 @@ Image NumeralPicture(const std::string& text, int size) {
 } // namespace
 
 void PictureSources::SetCurrent(const PictureSources& sources) { current = sources; }
+
+void PictureSources::UseBuildSources() {
+    SetFontFiles({TRELVISTANO_TEXT_FONT, TRELVISTANO_BOLD_FONT, TRELVISTANO_EMOJI_FONT});
+    PictureSources sources;
+    sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
+    sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
+    sources.clipart = TRELVISTANO_CLIPART_DIR;
+    sources.drawings = TRELVISTANO_DRAWINGS_DIR;
+    SetCurrent(sources);
+}
 const PictureSources& PictureSources::Current() { return current; }
 
 bool PictureSources::Known(const std::string& source) {

@@ -23,6 +23,9 @@ public:
 
     // Set once before any drawing.
     static void SetCurrent(const PictureSources& sources);
+    // Sets the fonts (Text.h) and the current sources to the ones this build was configured
+    // with: what the generator draws the game's pictures from, and the data tests check.
+    static void UseBuildSources();
     static const PictureSources& Current();
 
     // True for the source names above.

@@ -372,13 +372,7 @@ TEST(PictureDataFormats, PairsAreTwoRenderingsOfOnePictureOnWhiteAndOnBlack) {
 
 // The fonts, drawings and word-picture table the build's generator drew with.
 void UseBuildPictureSources() {
-    SetFontFiles({TRELVISTANO_TEXT_FONT, TRELVISTANO_BOLD_FONT, TRELVISTANO_EMOJI_FONT});
-    PictureSources sources;
-    sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
-    sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
-    sources.clipart = TRELVISTANO_CLIPART_DIR;
-    sources.drawings = TRELVISTANO_DRAWINGS_DIR;
-    PictureSources::SetCurrent(sources);
+    PictureSources::UseBuildSources();
     WordArt::SetCurrent(WordArt::Read(TRELVISTANO_WORD_ART));
 }
 

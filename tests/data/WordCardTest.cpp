@@ -5,7 +5,6 @@
 #include "Art.h"
 #include "PictureSources.h"
 #include "Recipe.h"
-#include "Text.h"
 #include "WordArt.h"
 #include "WordTable.h"
 
@@ -22,13 +21,7 @@
 namespace {
 
 void UseBuildSources() {
-    SetFontFiles({TRELVISTANO_TEXT_FONT, TRELVISTANO_BOLD_FONT, TRELVISTANO_EMOJI_FONT});
-    PictureSources sources;
-    sources.openmoji = TRELVISTANO_OPENMOJI_DIR;
-    sources.twemoji = TRELVISTANO_TWEMOJI_DIR;
-    sources.clipart = TRELVISTANO_CLIPART_DIR;
-    sources.drawings = TRELVISTANO_DRAWINGS_DIR;
-    PictureSources::SetCurrent(sources);
+    PictureSources::UseBuildSources();
     WordArt::SetCurrent(WordArt::Read(TRELVISTANO_WORD_ART));
 }
 
@@ -194,14 +187,16 @@ TEST_F(WordCards, NoTwoWordsCardsLookAlikeAndPartnersDifferFromTheirCards) {
 // the picture of a number word, so they may stand on both.
 TEST_F(WordCards, APartnerDrawsNoneOfItsCardsDrawings) {
     for (const WordArt::Row& row : WordArt::Current().Rows()) {
-        const Recipe card_recipe = Recipe::Parse(row.card), partner_recipe = Recipe::Parse(row.partner);
+        const Recipe cardRecipe = Recipe::Parse(row.card), partnerRecipe = Recipe::Parse(row.partner);
         std::set<std::pair<std::string, std::string>> card;
-        for (const Recipe::Term& term : card_recipe.Terms())
+        for (const Recipe::Term& term : cardRecipe.Terms())
             card.insert({term.source, term.item});
-        for (const Recipe::Term& term : partner_recipe.Terms())
-            if (term.source != "numeral")
+        for (const Recipe::Term& term : partnerRecipe.Terms()) {
+            if (term.source != "numeral") {
                 EXPECT_FALSE(card.count({term.source, term.item}))
                     << row.stem << ": the partner draws " << term.source << ":" << term.item << " of its card again";
+            }
+        }
     }
 }
 
