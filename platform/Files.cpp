@@ -1,5 +1,7 @@
 #include "Files.h"
 
+#include "Exception.h"
+
 #include <cstdio>
 
 #include <sys/stat.h>
@@ -27,4 +29,13 @@ void ReportLoadFailure(const char* what, const AnsiString& fileName, const AnsiS
     std::fprintf(stderr, "Trelvistano Zr.K: cannot load the %s %s: %s\n", what,
                  ToLinuxPath(fileName).c_str(), reason.c_str());
     std::fflush(stderr);
+}
+
+void LoadReportingFailure(const char* what, const AnsiString& fileName, const std::function<void()>& load) {
+    try {
+        load();
+    } catch (const Exception& error) {
+        ReportLoadFailure(what, fileName, error.Message);
+        throw;
+    }
 }

@@ -2,6 +2,7 @@
 
 #include "AnsiString.h"
 
+#include <functional>
 #include <string>
 
 // The game names its files relative to the working directory, written with "\" or "//" as
@@ -15,3 +16,7 @@ bool FileExists(const AnsiString& path);
 // One line on stderr for a picture or sound that could not be loaded: what, the file (in its
 // Linux form) and why. The user still sees only the program's own message.
 void ReportLoadFailure(const char* what, const AnsiString& fileName, const AnsiString& reason);
+
+// Runs the load of the file; an Exception it throws is reported (ReportLoadFailure, with the
+// exception's message as the reason) and thrown on.
+void LoadReportingFailure(const char* what, const AnsiString& fileName, const std::function<void()>& load);

@@ -226,14 +226,11 @@ void TBitmap::SetPixel(int x, int y, TColor colour) {
 }
 
 void TBitmap::LoadFromFile(const AnsiString& fileName) {
-    try {
+    LoadReportingFailure("picture", fileName, [&] {
         TMemoryStream stream;
         stream.LoadFromFile(fileName);
         LoadFromStream(stream);
-    } catch (const Exception& error) {
-        ReportLoadFailure("picture", fileName, error.Message);
-        throw;
-    }
+    });
 }
 
 void TBitmap::LoadFromStream(TMemoryStream& stream) {

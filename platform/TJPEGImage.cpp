@@ -113,12 +113,9 @@ void TJPEGImage::LoadFromStream(TMemoryStream& stream) {
 }
 
 void TJPEGImage::LoadFromFile(const AnsiString& fileName) {
-    try {
+    LoadReportingFailure("picture", fileName, [&] {
         TMemoryStream stream;
         stream.LoadFromFile(fileName);
         LoadFromStream(stream);
-    } catch (const Exception& error) {
-        ReportLoadFailure("picture", fileName, error.Message);
-        throw;
-    }
+    });
 }

@@ -56,14 +56,11 @@ void LoadCorrectBitmap(TBitmap* bitmap, AnsiString fileName) {
     if (!bitmap)
         throw EInvalidGraphicOperation("LoadCorrectBitmap: no bitmap to read \"" + fileName +
                                        "\" into");
-    try {
+    LoadReportingFailure("picture", fileName, [&] {
         TMemoryStream stream;
         stream.LoadFromFile(fileName);
         CorrectBitmapHeader(stream);
         stream.SetPosition(0);
         bitmap->LoadFromStream(stream);
-    } catch (const Exception& error) {
-        ReportLoadFailure("picture", fileName, error.Message);
-        throw;
-    }
+    });
 }
