@@ -1,6 +1,7 @@
 // The menu against the generated game folder: its pictures and libraries are the real ones.
 #include "CButton.h"
 #include "CButtonCheck.h"
+#include "GameFolderTest.h"
 #include "HeadlessBackend.h"
 #include "Layout.h"
 #include "PictureLibrary.h"
@@ -16,27 +17,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class MainMenuTest : public ::testing::Test {
+class MainMenuTest : public GameFolderTest {
 protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        fs::current_path(TRELVISTANO_GAME_DIR);
-        char pattern[] = "/tmp/menu_settings_XXXXXX";
-        settings = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 0); // the menu music plays into nothing
-        SetBackend(std::make_unique<HeadlessBackend>(1280, 960));
-        Application->ResetForTesting();
-        InitLayoutFor(1280, 960);
-        SetPictureLibraryRootForTesting("Lib");
-        LoadPictureLibraries();
-    }
-    void TearDown() override {
-        Application->ResetForTesting();
-        fs::current_path(previous);
-        fs::remove_all(settings);
-        unsetenv("XDG_CONFIG_HOME");
-    }
     TfmMain* MakeMenu() {
         TfmMain* menu = nullptr;
         Application->CreateForm(menu);
@@ -49,8 +31,6 @@ protected:
         backend->Click(control->Left() + control->Width() / 2, control->Top() + control->Height() / 2);
         Application->ProcessMessages();
     }
-    fs::path previous;
-    std::string settings;
 };
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "CGra.h"
 #include "CTrackBar.h"
 #include "CWybor.h"
+#include "GameFolderTest.h"
 #include "HeadlessBackend.h"
 #include "Layout.h"
 #include "PictureLibrary.h"
@@ -221,27 +222,8 @@ std::vector<Row> Rows() {
     return rows;
 }
 
-class SettingsFileTest : public ::testing::Test {
+class SettingsFileTest : public GameFolderTest {
 protected:
-    void SetUp() override {
-        previous = fs::current_path();
-        fs::current_path(TRELVISTANO_GAME_DIR);
-        char pattern[] = "/tmp/settings_file_XXXXXX";
-        settings = mkdtemp(pattern);
-        setenv("XDG_CONFIG_HOME", settings.c_str(), 1);
-        setenv("SDL_AUDIODRIVER", "dummy", 0);
-        SetBackend(std::make_unique<HeadlessBackend>(1280, 960));
-        Application->ResetForTesting();
-        InitLayoutFor(1280, 960);
-        SetPictureLibraryRootForTesting("Lib");
-        LoadPictureLibraries();
-    }
-    void TearDown() override {
-        Application->ResetForTesting();
-        fs::current_path(previous);
-        fs::remove_all(settings);
-        unsetenv("XDG_CONFIG_HOME");
-    }
     fs::path StoreFile() const { return fs::path(settings) / "trelvistano" / "settings.ini"; }
     std::string StoreText() const {
         std::ifstream in(StoreFile(), std::ios::binary);
@@ -261,8 +243,6 @@ protected:
         return values;
     }
 
-    fs::path previous;
-    std::string settings;
 };
 
 // One row of the table per test, named after the row.
