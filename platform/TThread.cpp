@@ -60,12 +60,13 @@ void TThread::StartLocked() {
 
 void TThread::Run() {
     // Nothing may leave this function: an exception escaping a thread ends the process.
-    if (!Terminated()) {
-        try {
-            Execute();
-        } catch (...) {
-            fatal_ = std::current_exception();
-        }
+    // Execute runs even when Terminate came first: the thread's work is Execute's to cut
+    // short, and what it does on every way out (freeing, showing) must happen however early
+    // the stop was.
+    try {
+        Execute();
+    } catch (...) {
+        fatal_ = std::current_exception();
     }
     if (OnTerminate) {
         try {

@@ -19,7 +19,9 @@
 // calls Start() last thing in its own constructor.
 //
 // Stopping. Terminate() only raises the Terminated() flag; Execute is expected to look at it
-// and return. A thread terminated before Execute began never runs Execute at all.
+// and return. A started thread always runs Execute, also when it was terminated before it
+// began (before its queued start, or between Start and the new thread's first step): Execute
+// then sees Terminated() from its first line and does only what it does on every way out.
 //
 // Destruction. The destructor of a thread that was started and is still running calls
 // Terminate() and WaitFor(). It runs after the derived class's destructor, though, when the

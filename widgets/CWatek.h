@@ -20,8 +20,9 @@ class TControl;
 // Only the byte stepping runs in the worker thread, on two images nothing else touches; every
 // access to the canvases, the item and the game form runs on the main thread through
 // Synchronize. Terminate stops the drawing at once (within one period at most); the item is
-// still made visible then, without the final copy. The owner waits for the end (WaitFor)
-// before it deletes the item; deleting the thread itself stops and awaits it.
+// still made visible then, without the final copy, also when the stop comes before the thread
+// has started. The owner waits for the end (WaitFor) before it deletes the item; deleting the
+// thread itself stops and awaits it.
 class CWatek : public TThread {
 public:
     // None of the pointers is owned; callback may be null. With createSuspended false the

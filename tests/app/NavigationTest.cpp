@@ -6,6 +6,8 @@
 #include "CBlad.h"
 #include "CButton.h"
 #include "CGra.h"
+#include "CKarta.h"
+#include "CLitCyf.h"
 #include "CSchemat12.h"
 #include "CSchemat15.h"
 #include "CSchemat17.h"
@@ -20,6 +22,7 @@
 #include "Layout.h"
 #include "PictureLibrary.h"
 #include "TApplication.h"
+#include "TBitmap.h"
 #include "TTimer.h"
 #include "TfmWynik.h"
 
@@ -60,6 +63,26 @@ int LevelOneKind(CSuperSchemat* exercise) {
 }
 bool IsKnownKind(int kind) { return kind >= 1 && kind <= 6; }
 bool MatchesKind(CSuperSchemat* exercise, int kind) { return kind != 0 && LevelOneKind(exercise) == kind; }
+
+// The item a level-I exercise fades in when it starts (its model); null for one without.
+CBoardItem* FadingModel(CSuperSchemat* exercise) {
+    if (auto* likeModel = dynamic_cast<CSchemat17*>(exercise))
+        return likeModel->modelTile ? static_cast<CBoardItem*>(likeModel->modelTile) : likeModel->modelCard;
+    if (auto* findFour = dynamic_cast<CFindFourLike*>(exercise))
+        return findFour->tiles[0];
+    return nullptr;
+}
+
+// Whether the screen buffer shows the item's whole picture at its place.
+bool ShowsPicture(const TBitmap* screen, const CBoardItem* item) {
+    const TBitmap* picture = item->Picture();
+    const TRect at = item->boardRect;
+    for (int y = at.top; y < at.bottom; ++y)
+        for (int x = at.left; x < at.right; ++x)
+            if (screen->GetPixel(x, y) != picture->GetPixel(x - at.left, y - at.top))
+                return false;
+    return true;
+}
 
 class NavigationTest : public ::testing::Test {
 protected:
@@ -181,6 +204,33 @@ TEST_F(NavigationTest, StartForwardBackAndForwardAgain) {
     EXPECT_EQ(game->lastKind, secondKind);
     EXPECT_EQ(game->previousKind, firstKind);
     ExpectButtons(true, true);
+}
+
+TEST_F(NavigationTest, BackInTheFirstSecondOfAFadeAndForwardAgainShowsTheModel) {
+    StartFivePlaceGame();
+    game->Timer->SetInterval(600000); // the first second lasts as long as the test needs
+    // Forward to the first place whose exercise fades its model in when it starts.
+    CBoardItem* model = nullptr;
+    for (int place = 1; place < 5 && !model; ++place) {
+        Forward();
+        model = FadingModel(game->current);
+    }
+    ASSERT_NE(model, nullptr);
+    CSuperSchemat* fading = game->current;
+    ASSERT_TRUE(game->Timer->Enabled());
+    ASSERT_FALSE(model->Visible());
+
+    // "wstecz" at once: the pending start begins the fade, and leaving stops it before its
+    // thread has run; the model is shown all the same.
+    Back();
+    EXPECT_EQ(fading->fadeThread, nullptr);
+    EXPECT_TRUE(model->Visible());
+
+    // "dalej": the exercise as it was left, its model drawn at its place.
+    Forward();
+    ASSERT_EQ(game->current, fading);
+    EXPECT_TRUE(model->Visible());
+    EXPECT_TRUE(ShowsPicture(game->screenBitmap, model));
 }
 
 TEST_F(NavigationTest, FivePlacesToTheEndAndBackToTheStart) {

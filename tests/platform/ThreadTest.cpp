@@ -471,6 +471,46 @@ TEST_F(Thread, AThreadCreatedRunningStartsOnceConstructedWithoutStart) {
     EXPECT_EQ(countingRuns.load(), 0);
 }
 
+TEST_F(Thread, AThreadTerminatedBeforeItBeganStillRunsExecuteOnce) {
+    // Execute sees the flag from its first line, and its closing step (a synchronised call, as
+    // a fade's last one is) still runs, whoever waits for the end.
+    struct Case {
+        const char* name;
+        bool createSuspended;
+        bool byDestructor;
+    };
+    const Case cases[] = {
+        {"before the queued start, WaitFor", false, false},
+        {"before the queued start, the derived destructor", false, true},
+        {"before Start of a suspended thread", true, false},
+    };
+    for (const Case& c : cases) {
+        std::atomic<int> runs{0};
+        std::atomic<bool> sawTerminated{false};
+        bool closed = false;  // plain: written by the synchronised call on the main thread
+        auto* thread = new FunctionThread(
+            [&](FunctionThread& self) {
+                ++runs;
+                sawTerminated = self.Terminated();
+                self.Synchronize([&] { closed = true; });
+            },
+            c.createSuspended);
+        thread->Terminate();
+        Watchdog watchdog("stopping a thread terminated before it began");
+        if (c.createSuspended)
+            thread->Start();
+        if (!c.byDestructor) {
+            thread->WaitFor();
+            EXPECT_TRUE(thread->Finished()) << c.name;
+        }
+        delete thread;
+        MainThreadQueue::Instance().Serve();  // the queued start finds the thread gone
+        EXPECT_EQ(runs.load(), 1) << c.name;
+        EXPECT_TRUE(sawTerminated.load()) << c.name;
+        EXPECT_TRUE(closed) << c.name;
+    }
+}
+
 TEST_F(Thread, AnExceptionLeavingExecuteIsKeptAndTheProcessGoesOn) {
     struct Case {
         const char* name;

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -225,13 +226,66 @@ TEST_F(CWatekFade, DeletingAFadeStopsItAtOnceWithoutCallbackOrGameForm) {
     EXPECT_TRUE(item->Visible());
     EXPECT_NE(board->GetPixel(kAbove.x, kAbove.y), Grey(50));
 
-    // Deleted before its queued start: it never runs, and draws nothing.
+    // Deleted before its queued start: it draws nothing, and still shows the item.
     item->SetVisible(false);
     const TColor before = board->GetPixel(kAbove.x, kAbove.y);
     delete NewFade(nullptr);
     Application->ProcessMessages();
-    EXPECT_FALSE(item->Visible());
+    EXPECT_TRUE(item->Visible());
     EXPECT_EQ(board->GetPixel(kAbove.x, kAbove.y), before);
 }
+
+// Stopped the way the game form stops the fade of an exercise it leaves (Terminate, WaitFor,
+// delete), at three points of the fade's life: the item always ends visible, and the board
+// keeps what was drawn up to the stop.
+enum class StopPoint { BeforeItsStart, MidFade, AfterTheEnd };
+
+class CWatekStop : public CWatekFade, public ::testing::WithParamInterface<StopPoint> {};
+
+TEST_P(CWatekStop, TheItemEndsVisibleWheneverTheStopComes) {
+    std::unique_ptr<CWatek> fade(NewFade(Record));
+    switch (GetParam()) {
+    case StopPoint::BeforeItsStart: // its queued start not yet served
+        break;
+    case StopPoint::MidFade: // the capture and steps 1 and 2 drawn
+        ASSERT_TRUE(Application->RunUntil([] { return samples.size() >= 3; }, 5000));
+        break;
+    case StopPoint::AfterTheEnd:
+        ASSERT_TRUE(Application->RunUntil([&] { return fade->Finished(); }, 15000));
+        break;
+    }
+    fade->Terminate();
+    fade->WaitFor();
+    fade.reset();
+
+    EXPECT_TRUE(item->Visible());
+    const TColor above = board->GetPixel(kAbove.x, kAbove.y);
+    switch (GetParam()) {
+    case StopPoint::BeforeItsStart:
+        EXPECT_TRUE(samples.empty());
+        EXPECT_EQ(above, Grey(250));
+        EXPECT_EQ(board->GetPixel(kBelow.x, kBelow.y), Grey(100));
+        break;
+    case StopPoint::MidFade: // stepped, but short of the final copy
+        EXPECT_LT(samples.size(), 42u);
+        EXPECT_NE(above, Grey(250));
+        EXPECT_NE(above, Grey(50));
+        break;
+    case StopPoint::AfterTheEnd:
+        EXPECT_EQ(samples.size(), 42u);
+        EXPECT_EQ(above, Grey(50));
+        break;
+    }
+}
+
+std::string StopPointName(const ::testing::TestParamInfo<StopPoint>& info) {
+    const char* const names[] = {"BeforeItsStart", "MidFade", "AfterTheEnd"};
+    return names[static_cast<int>(info.param)];
+}
+
+INSTANTIATE_TEST_SUITE_P(StopPoints, CWatekStop,
+                         ::testing::Values(StopPoint::BeforeItsStart, StopPoint::MidFade,
+                                           StopPoint::AfterTheEnd),
+                         StopPointName);
 
 } // namespace
