@@ -758,10 +758,13 @@ void CSuperSchemat::SayInstruction() {
 
 namespace {
 
-// Played at once and left playing; dropped while another sound of the program plays.
+// Played at once and left playing; dropped while another sound of the program plays. A
+// missing file is reported on stderr, as a damaged one is by the player.
 bool PlayIfPresent(const AnsiString& file) {
-    if (!FileExists(file))
+    if (!FileExists(file)) {
+        ReportLoadFailure("sound", file, "no such file");
         return false;
+    }
     PlaySoundA(file.c_str(), nullptr, SND_ASYNC | SND_NOSTOP);
     return true;
 }

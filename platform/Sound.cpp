@@ -105,7 +105,10 @@ std::optional<Clock::duration> WaveLength(const std::vector<unsigned char>& byte
                 return std::nullopt;
             }
         }
-        at += 8 + size + (size & 1);
+        // A chunk of odd size is followed by a pad byte, which a cut-off file may lack.
+        at += 8 + size;
+        if ((size & 1) && at < bytes.size())
+            ++at;
     }
     return std::nullopt;
 }

@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <set>
@@ -671,6 +673,32 @@ TEST_F(SuperSchematFilesTest, MissingBackgroundIsBrakZasobow) {
         }
     }
     EXPECT_TRUE(exercise.log.empty()) << "nothing is drawn without the picture";
+}
+
+TEST_F(SuperSchematFilesTest, AMissingOrBrokenSoundSaysWhichFileOnOneLine) {
+    fs::create_directories(root / "Data" / "Res" / "Snd" / "Pol");
+    {
+        std::ofstream broken(root / "Data" / "Res" / "Snd" / "zaba.snd", std::ios::binary);
+        broken << "not a wave at all";
+    }
+    TinyExercise exercise;
+    exercise.instruction = "S1";
+    const struct {
+        const char* what;
+        std::function<void()> play;
+        const char* file;
+    } cases[] = {
+        {"a missing instruction", [&] { exercise.SayInstruction(); }, "Data/Res/Snd/Pol/S1.snd"},
+        {"a missing word", [] { PlayNamedSound("Data\\Res\\Snd\\koza"); }, "Data/Res/Snd/koza.snd"},
+        {"a broken word", [] { PlayNamedSound("Data\\Res\\Snd\\zaba"); }, "Data/Res/Snd/zaba.snd"},
+    };
+    for (const auto& c : cases) {
+        testing::internal::CaptureStderr();
+        c.play();
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        EXPECT_NE(said.find(c.file), std::string::npos) << c.what << ": " << said;
+    }
 }
 
 TEST_F(SuperSchematFilesTest, StripPicturesSideBySideOnScreenAndSceneOnly) {

@@ -167,6 +167,18 @@ TEST_F(Sound, BadFilesFailAndLeaveThePlayingSoundAlone) {
     const std::vector<unsigned char> tone = ToneWave(300);
     const std::vector<unsigned char> headerOnly(tone.begin(), tone.begin() + 12);
     const std::vector<unsigned char> noFrames(tone.begin(), tone.begin() + 44);
+    // A last chunk that claims more than is left, with an odd number of bytes after its header:
+    // its pad byte would lie past the end of the file.
+    auto oddTail = [](std::vector<unsigned char> wave, std::size_t after) {
+        wave.resize(12); // RIFF, size, WAVE
+        for (const char c : std::string("junk\xFF\xFF\xFF\xFF", 8))
+            wave.push_back(static_cast<unsigned char>(c));
+        wave.insert(wave.end(), after, 0x11);
+        return wave;
+    };
+    std::vector<unsigned char> formatThenOddTail(tone.begin(), tone.begin() + 36);
+    for (const char c : std::string("LIST\xFF\xFF\xFF\xFF\x01\x02\x03", 11))
+        formatThenOddTail.push_back(static_cast<unsigned char>(c));
 
     const struct {
         const char* what;
@@ -182,6 +194,9 @@ TEST_F(Sound, BadFilesFailAndLeaveThePlayingSoundAlone) {
         {"no channels", folder_.Write("nochannels.snd", withChannels(0))},
         {"MPEG layer 3 tag", folder_.Write("mp3.snd", withTag(0x55))},
         {"a MIDI file", folder_.Write("music.snd", MidiNotes(3, 200))},
+        {"21 bytes, a huge odd chunk", folder_.Write("oddjunk.snd", oddTail(tone, 1))},
+        {"a huge chunk of 3 bytes", folder_.Write("oddjunk3.snd", oddTail(tone, 3))},
+        {"format, then a huge odd chunk", folder_.Write("oddlist.snd", formatThenOddTail)},
     };
 
     const std::string longSound = folder_.Write("long.snd", ToneWave(5000));
