@@ -238,10 +238,10 @@ Store Parse(std::string_view text) {
         auto end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view raw = text.substr(start, end - start);
+        // A line kept aside keeps its "\r" too: without it, a line of a CRLF file that ends in
+        // "\r\r" would lose one "\r" at every save.
+        const std::string_view raw = text.substr(start, end - start);
         start = end + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
         const std::string_view line = Trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;

@@ -41,13 +41,14 @@ class ERegistryException : public Exception {
 // first written with.
 //
 // A line that does not follow this layout (no "=", an empty name, a broken section header, a
-// NUL byte) is skipped and written back unchanged by every save; so is text before the first
-// section, and every line from a broken section header to the next good one. A UTF-8
-// byte-order mark at the start is dropped. A file over 1 MiB is treated as an empty store and
-// replaced by the next save. A store that cannot be read (the file is unreadable, a symbolic
-// link, or a path component is not a folder) behaves as keys that do not exist and cannot be
-// created. A link is never followed: it may lead to any file of the user's, which a save would
-// copy, and replacing it would undo a link someone made on purpose, so it is left as it is.
+// NUL byte) is skipped and written back unchanged by every save, the "\r" of a CRLF ending
+// included; so is text before the first section, and every line from a broken section header
+// to the next good one. A UTF-8 byte-order mark at the start is dropped. A file over 1 MiB is
+// treated as an empty store and replaced by the next save. A store that cannot be read (the
+// file is unreadable, a symbolic link, or a path component is not a folder) behaves as keys
+// that do not exist and cannot be created. A link is never followed: it may lead to any file
+// of the user's, which a save would copy, and replacing it would undo a link someone made on
+// purpose, so it is left as it is.
 //
 // Rights: a store may be written when its folder and the file (if there is one) can be written
 // to by this user and have their owner's write bit set; the bit counts for root too, so that a

@@ -9,10 +9,10 @@ seconds=${1:-30}
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTRELVISTANO_FUZZ=ON -DTRELVISTANO_TESTS=OFF -DTRELVISTANO_BENCH=OFF >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target BitmapFuzzer JpegFuzzer
+cmake --build build-fuzz --parallel "$(nproc)" --target BitmapFuzzer JpegFuzzer SettingsFuzzer
 
 status=0
-for fuzzer in BitmapFuzzer JpegFuzzer; do
+for fuzzer in BitmapFuzzer JpegFuzzer SettingsFuzzer; do
     corpus=build-fuzz/corpus/$fuzzer
     mkdir -p "$corpus"
     echo "fuzz: $fuzzer for ${seconds}s"

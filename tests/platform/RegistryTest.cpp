@@ -290,6 +290,9 @@ TEST_F(Registry, LinesThatDoNotParseAreSkippedAndWrittenBackAsTheyWere) {
          {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "poziom=dword:4", "scan=dword:7", "my note  "}},
         {"byte-order mark", "\xEF\xBB\xBF[HKEY_CURRENT_USER\\k]\r\nilosc=dword:2\r\n", 2,
          {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7"}},
+        // Kept with its CR: a line ending in "\r" must not lose one at each save.
+        {"CRLF file", "[HKEY_CURRENT_USER\\k]\r\nilosc=dword:2\r\nnote\r\r\n", 2,
+         {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7", "note\r\r"}},
         {"text before the section", "Settings of the game\nilosc=dword:9\n[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n",
          2, {"Settings of the game", "ilosc=dword:9", "[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7"}},
         {"unclosed quoted name", "[HKEY_CURRENT_USER\\k]\n\"poziom=dword:1\nilosc=dword:2\n", 2,
