@@ -149,8 +149,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Which value to write and what, from the input's first bytes.
     const std::size_t written = size ? data[0] % std::size(kNames) : 0;
     std::uint32_t bits = 0;
-    std::memcpy(&bits, data + (size > 1),
-                std::min<std::size_t>(size > 1 ? size - 1 : 0, sizeof bits));
+    if (size > 1)
+        std::memcpy(&bits, data + 1, std::min(size - 1, sizeof bits));
     const int value = static_cast<int>(bits);
 
     Seen before[std::size(kNames)];
