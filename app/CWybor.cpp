@@ -49,9 +49,11 @@ CWybor Normalised(CWybor stored) {
 void CWybor::LoadOptions() {
     auto registry = std::make_unique<TRegistry>();
     registry->RootKey = HKEY_LOCAL_MACHINE;
-    // Without write access the key cannot be created, but what it holds can still be read;
-    // the values written for missing ones are then lost quietly when the key closes.
-    if (!registry->OpenKey(kKey, true) && !registry->OpenKey(kKey, false))
+    // The key is opened for reading first, so that a store the user may not write (a file
+    // locked read-only) still gives its values without a word; only a key that is missing is
+    // created. Values written for missing ones are saved when the key closes, and a store that
+    // refuses them says so on stderr.
+    if (!registry->OpenKey(kKey, false) && !registry->OpenKey(kKey, true))
         return;
     ForEachValue(*this, [&](const char* name, auto& field) {
         using Field = std::remove_reference_t<decltype(field)>;
@@ -72,6 +74,8 @@ void CWybor::LoadOptions() {
 void CWybor::SaveOptions() const {
     auto registry = std::make_unique<TRegistry>();
     registry->RootKey = HKEY_LOCAL_MACHINE;
+    // A store that cannot be written says why on stderr, at the opening or at the save; the
+    // choices of this session are then lost, and nothing is shown.
     if (!registry->OpenKey(kKey, true))
         return;
     ForEachValue(*this, [&](const char* name, const auto& field) { registry->WriteInteger(name, static_cast<int>(field)); });

@@ -18,7 +18,8 @@ struct CWybor {
     // Fills the record from the settings store, creating the values it lacks. A store that can
     // be read but not written still gives its values.
     void LoadOptions();
-    // Writes the record to the settings store; nothing when the store cannot be written.
+    // Writes the record to the settings store; nothing when the store cannot be written (the
+    // store reports that on stderr).
     void SaveOptions() const;
 };
 

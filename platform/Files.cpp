@@ -25,10 +25,23 @@ bool FileExists(const AnsiString& path) {
     return stat(ToLinuxPath(path).c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-void ReportLoadFailure(const char* what, const AnsiString& fileName, const AnsiString& reason) {
-    std::fprintf(stderr, "Trelvistano Zr.K: cannot load the %s %s: %s\n", what,
+namespace {
+
+void ReportFileFailure(const char* action, const char* what, const AnsiString& fileName,
+                       const AnsiString& reason) {
+    std::fprintf(stderr, "Trelvistano Zr.K: cannot %s the %s %s: %s\n", action, what,
                  ToLinuxPath(fileName).c_str(), reason.c_str());
     std::fflush(stderr);
+}
+
+} // namespace
+
+void ReportLoadFailure(const char* what, const AnsiString& fileName, const AnsiString& reason) {
+    ReportFileFailure("load", what, fileName, reason);
+}
+
+void ReportSaveFailure(const char* what, const AnsiString& fileName, const AnsiString& reason) {
+    ReportFileFailure("save", what, fileName, reason);
 }
 
 void LoadReportingFailure(const char* what, const AnsiString& fileName, const std::function<void()>& load) {

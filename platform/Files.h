@@ -16,6 +16,8 @@ bool FileExists(const AnsiString& path);
 // One line on stderr for a picture or sound that could not be loaded: what, the file (in its
 // Linux form) and why. The user still sees only the program's own message.
 void ReportLoadFailure(const char* what, const AnsiString& fileName, const AnsiString& reason);
+// The same for a file that could not be saved.
+void ReportSaveFailure(const char* what, const AnsiString& fileName, const AnsiString& reason);
 
 // Runs the load of the file; an Exception it throws is reported (ReportLoadFailure, with the
 // exception's message as the reason) and thrown on.

@@ -1,14 +1,19 @@
 #include "TRegistry.h"
 
+#include "Files.h"
+
 #include <cerrno>
 #include <charconv>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
+#include <cstring>
 #include <optional>
+#include <random>
 #include <string_view>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/file.h>
@@ -22,6 +27,10 @@ constexpr off_t kMaxStoreBytes = 1 << 20;
 // The registry's own limit on the length of one key name.
 constexpr std::size_t kMaxKeyNameBytes = 255;
 constexpr std::string_view kDwordPrefix = "dword:";
+// Settings are nobody else's business: a folder this class makes and a new store file are the
+// user's alone. A file that exists keeps its own mode.
+constexpr mode_t kFolderMode = 0700;
+constexpr mode_t kNewFileMode = 0600;
 
 struct Value {
     std::string name;
@@ -229,10 +238,10 @@ Store Parse(std::string_view text) {
         auto end = text.find('\n', start);
         if (end == std::string_view::npos)
             end = text.size();
-        std::string_view raw = text.substr(start, end - start);
+        // A line kept aside keeps its "\r" too: without it, a line of a CRLF file that ends in
+        // "\r\r" would lose one "\r" at every save.
+        const std::string_view raw = text.substr(start, end - start);
         start = end + 1;
-        if (!raw.empty() && raw.back() == '\r')
-            raw.remove_suffix(1);
         const std::string_view line = Trim(raw);
         if (line.empty() || line.front() == ';' || line.front() == '#')
             continue;
@@ -282,24 +291,31 @@ std::string Format(const Store& store) {
     return out;
 }
 
-// Reads the store at path into out. A missing file (or folder) is an empty store, and so is a
-// file too large to be one. False when the file exists but cannot be read.
-bool ReadStore(const std::string& path, Store& out) {
+// Reads the store at path into out, and the file's permission bits into mode when given (those
+// of a new file when there is none). A missing file (or folder) is an empty store, and so is a
+// file too large to be one. 0, or why the file cannot be read: a symbolic link in its place is
+// not followed (it may lead to any file of the user's) and counts as unreadable.
+int ReadStore(const std::string& path, Store& out, mode_t* mode = nullptr) {
+    if (mode)
+        *mode = kNewFileMode;
     // Non-blocking, so that a pipe in the file's place cannot stall the game.
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
     if (fd < 0) {
         if (errno != ENOENT)
-            return false;
+            return errno;
         out = Store{};
-        return true;
+        return 0;
     }
     struct stat info {};
-    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    const int statError = fstat(fd, &info) == 0 ? 0 : errno;
+    if (statError || !S_ISREG(info.st_mode)) {
         close(fd);
-        return false;
+        return statError ? statError : S_ISDIR(info.st_mode) ? EISDIR : EINVAL;
     }
+    if (mode)
+        *mode = info.st_mode & 0777;
     std::string text;
-    bool ok = true;
+    int error = 0;
     if (info.st_size <= kMaxStoreBytes) {
         char buffer[4096];
         while (text.size() <= static_cast<std::size_t>(kMaxStoreBytes)) {
@@ -307,64 +323,171 @@ bool ReadStore(const std::string& path, Store& out) {
             if (got < 0 && errno == EINTR)
                 continue;
             if (got < 0)
-                ok = false;
+                error = errno;
             if (got <= 0)
                 break;
             text.append(buffer, static_cast<std::size_t>(got));
         }
     }
     close(fd);
-    if (!ok)
-        return false;
+    if (error)
+        return error;
     if (info.st_size <= kMaxStoreBytes && text.size() <= static_cast<std::size_t>(kMaxStoreBytes))
         out = Parse(text);
     else
         out = Store{};
-    return true;
+    return 0;
 }
 
-bool WriteAll(int fd, std::string_view text) {
-    while (!text.empty()) {
-        const ssize_t put = write(fd, text.data(), text.size());
-        if (put < 0 && errno == EINTR)
-            continue;
-        if (put <= 0)
-            return false;
-        text.remove_prefix(static_cast<std::size_t>(put));
-    }
-    return true;
-}
-
-// Replaces the file at path with text so that, whatever happens meanwhile, the path holds
-// either the old content or all of the new one.
-bool WriteAtomically(int folderFd, const std::string& path, const std::string& text) {
-    const std::string temporary = path + ".tmp";
-    const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return false;
-    bool ok = WriteAll(fd, text) && fsync(fd) == 0;
-    ok = close(fd) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), path.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    // The rename reaches the disk with the folder.
-    fsync(folderFd);
-    return true;
+// 0 when this user may write what info describes (path, checked with access mode), otherwise
+// EACCES. A cleared write bit of the owner counts even for root, whom access() lets through:
+// a file someone made read-only to lock the settings stays locked for every account.
+int WriteRefusal(const std::string& path, const struct stat& info, int accessMode) {
+    if (!(info.st_mode & S_IWUSR))
+        return EACCES;
+    return access(path.c_str(), accessMode) == 0 ? 0 : errno;
 }
 
 std::string FolderOf(const std::string& path) {
     return path.substr(0, path.rfind('/'));
 }
 
-// Makes the store's folder when missing; true when it exists and can be written to.
-bool PrepareFolder(const std::string& path) {
+std::string FileNameOf(const std::string& path) {
+    return path.substr(path.rfind('/') + 1);
+}
+
+// 0 when the store at path may be replaced: its folder and the file, when there is one, can be
+// written to. Otherwise why not.
+int StoreRefusal(const std::string& path) {
     const std::string folder = FolderOf(path);
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    return !error && std::filesystem::is_directory(folder, error) &&
-           access(folder.c_str(), W_OK | X_OK) == 0;
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return errno;
+    if (!S_ISDIR(info.st_mode))
+        return ENOTDIR;
+    if (const int refusal = WriteRefusal(folder, info, W_OK | X_OK))
+        return refusal;
+    if (lstat(path.c_str(), &info) != 0)
+        return errno == ENOENT ? 0 : errno;
+    if (S_ISLNK(info.st_mode))
+        return ELOOP;
+    return WriteRefusal(path, info, W_OK);
+}
+
+// Makes the missing folders of folder, one level at a time. A folder made here is 0700
+// whatever the umask (mkdir can only take bits away from that, so the owner's are given back);
+// folders that exist keep their mode. 0, or why a level could not be made.
+int MakeFolders(const std::string& folder) {
+    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
+        const std::string level = folder.substr(0, end);
+        if (mkdir(level.c_str(), kFolderMode) == 0)
+            fchmodat(AT_FDCWD, level.c_str(), kFolderMode, AT_SYMLINK_NOFOLLOW);
+        else if (errno != EEXIST)
+            return errno;
+        if (end == std::string::npos)
+            break;
+    }
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0)
+        return errno;
+    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
+}
+
+// The temporary files of a save are the file's name, a dot, 16 random hexadecimal digits and
+// ".tmp": a name nobody can plant something at in advance.
+constexpr std::size_t kRandomDigits = 16;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+
+std::string TemporaryName(const std::string& fileName) {
+    // Straight from the system's random source: no generator state a forked child could repeat.
+    std::random_device source;
+    const std::uint64_t bits = std::uint64_t{source()} << 32 | source();
+    char digits[kRandomDigits + 1];
+    std::snprintf(digits, sizeof digits, "%016llx", static_cast<unsigned long long>(bits));
+    return fileName + '.' + digits + std::string(kTemporaryEnd);
+}
+
+bool IsTemporaryName(std::string_view name, const std::string& fileName) {
+    if (name.size() != fileName.size() + 1 + kRandomDigits + kTemporaryEnd.size() ||
+        !name.starts_with(fileName) || name[fileName.size()] != '.' ||
+        !name.ends_with(kTemporaryEnd))
+        return false;
+    const std::string_view digits = name.substr(fileName.size() + 1, kRandomDigits);
+    return digits.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+// Removes the temporary files that saves killed before their rename left in the folder. Only
+// while holding the folder's lock, when no other save can be writing one; only regular files
+// of this user, so that nothing another account put there is touched.
+void RemoveLeftovers(int folderFd, const std::string& fileName) {
+    const int listFd = openat(folderFd, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (listFd < 0)
+        return;
+    DIR* folder = fdopendir(listFd);
+    if (!folder) {
+        close(listFd);
+        return;
+    }
+    while (const dirent* entry = readdir(folder)) {
+        struct stat info {};
+        if (IsTemporaryName(entry->d_name, fileName) &&
+            fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode) && info.st_uid == geteuid())
+            unlinkat(folderFd, entry->d_name, 0);
+    }
+    closedir(folder);
+}
+
+// 0 when all of text is written to fd, otherwise why not.
+int WriteAll(int fd, std::string_view text) {
+    while (!text.empty()) {
+        const ssize_t put = write(fd, text.data(), text.size());
+        if (put < 0 && errno == EINTR)
+            continue;
+        if (put < 0)
+            return errno;
+        if (put == 0)
+            return EIO;
+        text.remove_prefix(static_cast<std::size_t>(put));
+    }
+    return 0;
+}
+
+// Replaces the file fileName in the folder with text so that, whatever happens meanwhile, it
+// holds either the old content or all of the new one, with the permission bits mode. The text
+// goes to a new file of a random name first, made so that nothing already at that name (a
+// planted link above all) is opened, then renamed over the old file. 0, or why it failed.
+int WriteAtomically(int folderFd, const std::string& fileName, const std::string& text,
+                    mode_t mode) {
+    constexpr int kAttempts = 16;
+    std::string temporary;
+    int fd = -1;
+    for (int attempt = 0; attempt < kAttempts && fd < 0; ++attempt) {
+        temporary = TemporaryName(fileName);
+        fd = openat(folderFd, temporary.c_str(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, kNewFileMode);
+        if (fd < 0 && errno != EEXIST)
+            return errno;
+    }
+    if (fd < 0)
+        return EEXIST;
+    // The umask may have taken bits of mode away. Where the file system keeps no modes this
+    // fails, and the file has what the umask left, never more than the new-file mode.
+    fchmod(fd, mode);
+    int error = WriteAll(fd, text);
+    if (!error && fsync(fd) != 0)
+        error = errno;
+    if (close(fd) != 0 && !error)
+        error = errno;
+    if (!error && renameat(folderFd, temporary.c_str(), folderFd, fileName.c_str()) != 0)
+        error = errno;
+    if (error) {
+        unlinkat(folderFd, temporary.c_str(), 0);
+        return error;
+    }
+    // The rename reaches the disk with the folder.
+    fsync(folderFd);
+    return 0;
 }
 
 std::string HomeFolder() {
@@ -387,24 +510,36 @@ struct Target {
     std::string section;
 };
 
-// Merges apply's changes into the file as it is on disk now and saves the result.
-template <typename Apply> bool Save(const std::string& path, Apply apply) {
+// Merges apply's changes into the file as it is on disk now and saves the result. 0, or why
+// the save failed.
+template <typename Apply> int Save(const std::string& path, Apply apply) {
     const int folderFd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folderFd < 0)
-        return false;
+        return errno;
     // Saves of other objects and processes wait here, so that none of them merges into a file
     // that another is replacing. The lock ends with the descriptor. Without lock support the
     // save still goes on: a lost race then costs the other save's values, never the file.
-    while (flock(folderFd, LOCK_EX) != 0 && errno == EINTR) {
+    int locked;
+    while ((locked = flock(folderFd, LOCK_EX)) != 0 && errno == EINTR) {
     }
     Store store;
-    bool ok = ReadStore(path, store);
-    if (ok) {
+    mode_t mode = kNewFileMode;
+    int error = ReadStore(path, store, &mode);
+    if (!error)
+        error = StoreRefusal(path);
+    if (!error) {
+        if (locked == 0)
+            RemoveLeftovers(folderFd, FileNameOf(path));
         apply(store);
-        ok = WriteAtomically(folderFd, path, Format(store));
+        error = WriteAtomically(folderFd, FileNameOf(path), Format(store), mode);
     }
     close(folderFd);
-    return ok;
+    return error;
+}
+
+// One line on stderr: the settings at path could not be saved, and why.
+void ReportFailedSave(const std::string& path, int error) {
+    ReportSaveFailure("settings", AnsiString(path), AnsiString(std::strerror(error)));
 }
 
 // The key a path names: from the open key when the path is relative and a key is open, from
@@ -488,11 +623,24 @@ bool TRegistry::OpenKey(const AnsiString& key, bool canCreate) {
     if (!target)
         return false;
     const std::string path = StorePath();
-    if (path.empty() || (canCreate && !PrepareFolder(path)))
+    if (path.empty()) {
+        if (canCreate)
+            ReportSaveFailure("settings", "settings.ini", "no home folder to keep them in");
         return false;
+    }
+    // With canCreate the key is opened to be written: when the store stops that, the line on
+    // stderr is all that tells of the writes that will be lost.
     Store view;
-    if (!ReadStore(path, view))
+    int error = canCreate ? MakeFolders(FolderOf(path)) : 0;
+    if (!error)
+        error = ReadStore(path, view);
+    if (!error && canCreate)
+        error = StoreRefusal(path);
+    if (error) {
+        if (canCreate)
+            ReportFailedSave(path, error);
         return false;
+    }
     if (session_ && session_->path == path)
         session_->ApplyTo(view);
     const bool exists = target->names.empty() || KeyIn(view, FoldedSection(target->section));
@@ -518,7 +666,7 @@ bool TRegistry::KeyExists(const AnsiString& key) {
                                 session_ ? session_->root : RootKey);
     const std::string path = StorePath();
     Store view;
-    if (!target || path.empty() || !ReadStore(path, view))
+    if (!target || path.empty() || ReadStore(path, view) != 0)
         return false;
     if (session_ && session_->path == path)
         session_->ApplyTo(view);
@@ -530,7 +678,9 @@ void TRegistry::CloseKey() {
         return;
     if (session_->Dirty()) {
         const Session& session = *session_;
-        Save(session.path, [&session](Store& store) { session.ApplyTo(store); });
+        if (const int error =
+                Save(session.path, [&session](Store& store) { session.ApplyTo(store); }))
+            ReportFailedSave(session.path, error);
     }
     session_.reset();
 }

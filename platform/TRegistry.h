@@ -41,20 +41,32 @@ class ERegistryException : public Exception {
 // first written with.
 //
 // A line that does not follow this layout (no "=", an empty name, a broken section header, a
-// NUL byte) is skipped and written back unchanged by every save; so is text before the first
-// section, and every line from a broken section header to the next good one. A UTF-8
-// byte-order mark at the start is dropped. A file over 1 MiB is treated as an empty store and
-// replaced by the next save. A store that cannot be read (the file is unreadable, or a path
-// component is not a folder) behaves as keys that do not exist and cannot be created.
+// NUL byte) is skipped and written back unchanged by every save, the "\r" of a CRLF ending
+// included; so is text before the first section, and every line from a broken section header
+// to the next good one. A UTF-8 byte-order mark at the start is dropped. A file over 1 MiB is
+// treated as an empty store and replaced by the next save. A store that cannot be read (the
+// file is unreadable, a symbolic link, or a path component is not a folder) behaves as keys
+// that do not exist and cannot be created. A link is never followed: it may lead to any file
+// of the user's, which a save would copy, and replacing it would undo a link someone made on
+// purpose, so it is left as it is.
+//
+// Rights: a store may be written when its folder and the file (if there is one) can be written
+// to by this user and have their owner's write bit set; the bit counts for root too, so that a
+// file made read-only to lock the settings is left as it is, byte for byte, by every account.
+// The folders this class makes are 0700 and a new file 0600, whatever the umask; a file that
+// is replaced keeps its permission bits.
 //
 // Saving: the writes made while a key is open are saved together when the key closes (CloseKey,
 // OpenKey of another key, or the destructor), so the game's five settings always land in the
 // file as one group. A save merges those writes into the file as it is on disk at that moment
-// (another TRegistry may have saved since this one opened), writes the result to
-// "settings.ini.tmp" in the same folder, flushes it to disk and renames it over the old file:
-// a crash at any point leaves either the old or the new settings, complete. Saves from several
-// objects or processes take turns through a lock on the folder. A save that fails leaves the
-// previous file untouched and loses the writes of that key's session.
+// (another TRegistry may have saved since this one opened), writes the result to a new file of
+// a random name ("settings.ini.", 16 hexadecimal digits, ".tmp") in the same folder, made so
+// that nothing already at that name is opened, flushes it to disk and renames it over the old
+// file: a crash at any point leaves either the old or the new settings, complete. Saves from
+// several objects or processes take turns through a lock on the folder; holding it, a save
+// removes what saves killed before their rename left behind. A save that fails leaves the
+// previous file untouched, loses the writes of that key's session and writes one line on stderr
+// naming the file and the reason; so does an OpenKey with canCreate that the store refuses.
 //
 // Reads see the file as it was when the key was opened, plus this object's own writes.
 class TRegistry {
@@ -72,8 +84,9 @@ public:
     // between names. A path with a leading "\" starts at RootKey; one without starts at the
     // open key when there is one, at RootKey otherwise. On success the previously open key is
     // closed (and saved) and the new one becomes current; on failure nothing changes.
-    // With canCreate, fails when the store's folder cannot be made or written to; without it,
-    // needs only read access (a save of the key's writes then fails quietly).
+    // With canCreate, fails when the store's folder cannot be made or the store may not be
+    // written (see Rights); without it, needs only read access (a save of the key's writes then
+    // fails, and says so on stderr).
     bool OpenKey(const AnsiString& key, bool canCreate);
     // Whether key exists, resolved as OpenKey resolves it; opens nothing.
     bool KeyExists(const AnsiString& key);

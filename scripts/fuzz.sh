@@ -9,10 +9,11 @@ seconds=${1:-30}
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTRELVISTANO_FUZZ=ON -DTRELVISTANO_TESTS=OFF -DTRELVISTANO_BENCH=OFF >/dev/null
-cmake --build build-fuzz --parallel "$(nproc)" --target BitmapFuzzer JpegFuzzer WaveFuzzer
+fuzzers=(BitmapFuzzer JpegFuzzer WaveFuzzer SettingsFuzzer)
+cmake --build build-fuzz --parallel "$(nproc)" --target "${fuzzers[@]}"
 
 status=0
-for fuzzer in BitmapFuzzer JpegFuzzer WaveFuzzer; do
+for fuzzer in "${fuzzers[@]}"; do
     corpus=build-fuzz/corpus/$fuzzer
     mkdir -p "$corpus"
     echo "fuzz: $fuzzer for ${seconds}s"

@@ -3,11 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -113,4 +117,31 @@ TEST_F(CWyborTest, SaveWritesTheRecordAndAForeignValueCountsAsMissing) {
     int value = 0;
     ASSERT_TRUE(Read("poziom", value));
     EXPECT_EQ(value, 1);
+}
+
+TEST_F(CWyborTest, LockedStoreIsReadWithoutAWordAndASaveLeavesItWithOne) {
+    CWybor first;
+    first.ilosc = 2;
+    first.SaveOptions();
+    const std::string path = TRegistry::StorePath();
+    ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+    const std::string before = StoreText();
+
+    testing::internal::CaptureStderr();
+    CWybor locked;
+    locked.LoadOptions();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "")
+        << "reading the five values writes nothing";
+    EXPECT_EQ(locked.ilosc, 2);
+
+    locked.ilosc = 4;
+    testing::internal::CaptureStderr();
+    locked.SaveOptions();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Trelvistano Zr.K: cannot save the settings " + path + ": " + std::strerror(EACCES) +
+                  "\n");
+    EXPECT_EQ(StoreText(), before);
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0444u);
 }

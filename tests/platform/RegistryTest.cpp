@@ -14,7 +14,16 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
+#include <cstring>
+#include <functional>
+
+#include <grp.h>
+#include <sys/inotify.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -49,6 +58,92 @@ std::vector<std::string> ContentLines(const fs::path& path) {
         if (!line.empty() && line[0] != ';')
             lines.push_back(line);
     return lines;
+}
+
+// Permission bits in octal, as chmod takes them ("0640").
+std::string Octal(mode_t mode) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode));
+    return text;
+}
+
+// The permission bits of path; "none" when it is not there.
+std::string ModeOf(const fs::path& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 ? Octal(info.st_mode & 07777) : "none";
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The line a failed save of the settings at path writes to stderr.
+std::string SaveFailureLine(const fs::path& path, int error) {
+    return "Trelvistano Zr.K: cannot save the settings " + path.string() + ": " +
+           std::strerror(error) + "\n";
+}
+
+// The umask for a scope.
+class UmaskScope {
+public:
+    explicit UmaskScope(mode_t mask) : previous_(umask(mask)) {}
+    ~UmaskScope() { umask(previous_); }
+    UmaskScope(const UmaskScope&) = delete;
+    UmaskScope& operator=(const UmaskScope&) = delete;
+
+private:
+    mode_t previous_;
+};
+
+// An unprivileged account for the checks that root would pass by its privilege.
+constexpr uid_t kOtherAccount = 65534;
+
+struct ChildRun {
+    int status; // check's result; -1 when the child did not exit
+    std::string err;
+};
+
+// Runs check in a child process, as kOtherAccount when asOther, and gives its result and what it
+// wrote to stderr.
+ChildRun RunInChild(bool asOther, const std::function<int()>& check) {
+    int pipeFds[2];
+    if (pipe(pipeFds) != 0)
+        return {-1, "no pipe"};
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeFds[0]);
+        dup2(pipeFds[1], STDERR_FILENO);
+        close(pipeFds[1]);
+        if (asOther && (setgroups(0, nullptr) != 0 || setgid(kOtherAccount) != 0 ||
+                        setuid(kOtherAccount) != 0))
+            _exit(100);
+        int status = 101;
+        try {
+            status = check();
+        } catch (...) {
+        }
+        _exit(status);
+    }
+    close(pipeFds[1]);
+    std::string err;
+    char buffer[4096];
+    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        err.append(buffer, static_cast<std::size_t>(got));
+    }
+    close(pipeFds[0]);
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
+        return {-1, err};
+    return {WEXITSTATUS(status), err};
 }
 
 // Each test gets its own configuration folder through XDG_CONFIG_HOME, and the environment
@@ -195,6 +290,9 @@ TEST_F(Registry, LinesThatDoNotParseAreSkippedAndWrittenBackAsTheyWere) {
          {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "poziom=dword:4", "scan=dword:7", "my note  "}},
         {"byte-order mark", "\xEF\xBB\xBF[HKEY_CURRENT_USER\\k]\r\nilosc=dword:2\r\n", 2,
          {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7"}},
+        // Kept with its CR: a line ending in "\r" must not lose one at each save.
+        {"CRLF file", "[HKEY_CURRENT_USER\\k]\r\nilosc=dword:2\r\nnote\r\r\n", 2,
+         {"[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7", "note\r\r"}},
         {"text before the section", "Settings of the game\nilosc=dword:9\n[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n",
          2, {"Settings of the game", "ilosc=dword:9", "[HKEY_CURRENT_USER\\k]", "ilosc=dword:2", "scan=dword:7"}},
         {"unclosed quoted name", "[HKEY_CURRENT_USER\\k]\n\"poziom=dword:1\nilosc=dword:2\n", 2,
@@ -267,40 +365,203 @@ TEST_F(Registry, AnyMixOfBrokenLinesSavesAValueThatReadsBackAndStaysPut) {
     }
 }
 
-TEST_F(Registry, ReadOnlyStoreIsReadAndItsWritesAreLostQuietly) {
+TEST_F(Registry, MadeFoldersAndANewFileAreTheUsersAloneWhateverTheUmask) {
+    for (const mode_t mask : {0000, 0022, 0077, 0777}) {
+        SCOPED_TRACE("umask " + Octal(mask));
+        const fs::path home = root_ / ("umask" + std::to_string(mask)) / "config";
+        SetConfigHome(home);
+        {
+            const UmaskScope scope(mask);
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("k", true));
+            reg.WriteInteger("ilosc", 2);
+        }
+        for (const fs::path& folder : {home.parent_path(), home, home / "trelvistano"})
+            EXPECT_EQ(ModeOf(folder), "0700") << folder;
+        EXPECT_EQ(ModeOf(home / "trelvistano" / "settings.ini"), "0600");
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("k", false));
+        EXPECT_EQ(reg.ReadInteger("ilosc"), 2);
+    }
+    // A folder that was there keeps its mode.
+    const fs::path kept = root_ / "kept";
+    fs::create_directories(kept);
+    ASSERT_EQ(chmod(kept.c_str(), 0755), 0);
+    SetConfigHome(kept);
+    {
+        const UmaskScope scope(0);
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("k", true));
+    }
+    EXPECT_EQ(ModeOf(kept), "0755");
+    EXPECT_EQ(ModeOf(kept / "trelvistano"), "0700");
+}
+
+TEST_F(Registry, ReplacedFileKeepsItsMode) {
+    const struct {
+        mode_t mode;
+        mode_t umask;
+    } cases[] = {{0640, 0077}, {0644, 0000}, {0600, 0022}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("mode " + Octal(c.mode) + ", umask " + Octal(c.umask));
+        WriteText(StoreFile(), "[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n");
+        ASSERT_EQ(chmod(StoreFile().c_str(), c.mode), 0);
+        {
+            const UmaskScope scope(c.umask);
+            TRegistry reg;
+            ASSERT_TRUE(reg.OpenKey("k", true));
+            reg.WriteInteger("ilosc", 4);
+        }
+        EXPECT_EQ(ModeOf(StoreFile()), Octal(c.mode));
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("k", false));
+        EXPECT_EQ(reg.ReadInteger("ilosc"), 4) << "the file was replaced";
+    }
+}
+
+TEST_F(Registry, LinksPlantedInTheFolderAreNeverFollowed) {
+    const fs::path homework = root_ / "homework.txt";
+    const std::string work = "a file of the child's own\n";
+    WriteText(homework, work);
+    WriteText(StoreFile(), "[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n");
+    const fs::path folder = StoreFile().parent_path();
+    // At the name the temporary file once had, and at one of the shape it has now.
+    const fs::path planted[] = {folder / "settings.ini.tmp",
+                                folder / "settings.ini.0123456789abcdef.tmp"};
+    for (const auto& link : planted)
+        fs::create_symlink(homework, link);
+
+    const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(watch, 0);
+    ASSERT_GE(inotify_add_watch(watch, folder.c_str(), IN_CREATE), 0);
+    for (int save = 0; save < 2; ++save) {
+        TRegistry reg;
+        ASSERT_TRUE(reg.OpenKey("k", true));
+        reg.WriteInteger("ilosc", 3 + save);
+    }
+    std::vector<std::string> made;
+    alignas(inotify_event) char events[4096];
+    for (ssize_t got; (got = read(watch, events, sizeof events)) > 0;)
+        for (char* at = events; at < events + got;) {
+            const auto* event = reinterpret_cast<const inotify_event*>(at);
+            if (event->len)
+                made.emplace_back(event->name);
+            at += sizeof(inotify_event) + event->len;
+        }
+    close(watch);
+
+    EXPECT_EQ(ReadText(homework), work);
+    for (const auto& link : planted) {
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+        EXPECT_EQ(fs::read_symlink(link), homework) << link;
+    }
+    EXPECT_FALSE(fs::is_symlink(StoreFile()));
+    ASSERT_EQ(made.size(), 2u) << "each save made one new file";
+    EXPECT_NE(made[0], made[1]) << "under a name of its own";
+    for (const auto& name : made) {
+        EXPECT_NE(name, "settings.ini.tmp");
+        EXPECT_FALSE(fs::exists(folder / name)) << name << " was renamed to the settings file";
+    }
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey("k", false));
+    EXPECT_EQ(reg.ReadInteger("ilosc"), 4);
+}
+
+TEST_F(Registry, SettingsFileThatIsALinkIsNeitherReadNorReplaced) {
+    // A link may lead anywhere: read, its target's lines would be copied into the next save.
+    const fs::path elsewhere = root_ / "elsewhere.ini";
+    const std::string text = "[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n";
+    WriteText(elsewhere, text);
+    fs::create_directories(StoreFile().parent_path());
+    fs::create_symlink(elsewhere, StoreFile());
+    testing::internal::CaptureStderr();
+    {
+        TRegistry reg;
+        EXPECT_FALSE(reg.KeyExists("k"));
+        EXPECT_FALSE(reg.OpenKey("k", false));
+        EXPECT_FALSE(reg.OpenKey("k", true));
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), SaveFailureLine(StoreFile(), ELOOP));
+    EXPECT_EQ(ReadText(elsewhere), text);
+    EXPECT_EQ(fs::read_symlink(StoreFile()), elsewhere);
+}
+
+// A file or folder made read-only locks the settings for every account, root included: the key
+// can be read but not opened for writing, and the writes of a key opened for reading are lost
+// with a line on stderr for each refusal; the file stays as it was.
+TEST_F(Registry, StoreTheUserMayNotWriteIsLeftAsItIs) {
+    const struct {
+        const char* what;
+        mode_t file;
+        mode_t folder;
+    } cases[] = {
+        {"file made read-only", 0444, 0700},
+        {"folder made read-only", 0644, 0500},
+    };
+    // As root, the same again as another account, for which access() answers without
+    // privilege.
+    std::vector<bool> asOther = {false};
+    if (geteuid() == 0)
+        asOther.push_back(true);
+    const fs::path folder = StoreFile().parent_path();
+    for (const auto& c : cases)
+        for (const bool other : asOther) {
+            SCOPED_TRACE(testing::Message() << c.what << (other ? ", another account" : ""));
+            WriteText(StoreFile(), "[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n");
+            const std::string before = ReadText(StoreFile());
+            if (other) {
+                for (const fs::path& p : {root_, root_ / "config", folder, StoreFile()})
+                    ASSERT_EQ(lchown(p.c_str(), kOtherAccount, kOtherAccount), 0) << p;
+            }
+            ASSERT_EQ(chmod(StoreFile().c_str(), c.file), 0);
+            ASSERT_EQ(chmod(folder.c_str(), c.folder), 0);
+            const ChildRun run = RunInChild(other, [] {
+                TRegistry reg;
+                if (reg.OpenKey("k", true))
+                    return 11;
+                if (!reg.OpenKey("k", false))
+                    return 12;
+                if (reg.ReadInteger("ilosc") != 2)
+                    return 13;
+                reg.WriteInteger("scan", 7);
+                if (reg.ReadInteger("scan") != 7)
+                    return 14;
+                reg.CloseKey();
+                return 0;
+            });
+            EXPECT_EQ(run.status, 0);
+            EXPECT_EQ(run.err,
+                      SaveFailureLine(StoreFile(), EACCES) + SaveFailureLine(StoreFile(), EACCES))
+                << "the refused opening, then the refused save";
+            ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+            EXPECT_EQ(ReadText(StoreFile()), before);
+            EXPECT_EQ(ModeOf(StoreFile()), Octal(c.file));
+            EXPECT_EQ(FolderEntries(folder), std::vector<std::string>{"settings.ini"});
+            fs::remove_all(root_ / "config");
+        }
+}
+
+TEST_F(Registry, SaveThatFailsSaysWhichFileAndWhy) {
     WriteText(StoreFile(), "[HKEY_CURRENT_USER\\k]\nilosc=dword:2\n");
     const std::string before = ReadText(StoreFile());
-    // Root writes anywhere: the check then runs in a child as an unprivileged user.
-    for (const fs::path& p : {root_, root_ / "config"})
-        fs::permissions(p, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                               fs::perms::others_read | fs::perms::others_exec);
-    fs::permissions(StoreFile().parent_path(), fs::perms::owner_read | fs::perms::owner_exec |
-                                                   fs::perms::group_read | fs::perms::group_exec |
-                                                   fs::perms::others_read | fs::perms::others_exec);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(10);
+    // A limit on the size of files stands in for a full disk: writing the new file fails.
+    const ChildRun run = RunInChild(false, [] {
+        std::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{16, 16};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+            return 10;
         TRegistry reg;
-        if (reg.OpenKey("k", true))
-            _exit(11); // the key cannot be opened for writing
-        if (!reg.OpenKey("k", false))
-            _exit(12); // but it can be read
-        if (reg.ReadInteger("ilosc") != 2)
-            _exit(13);
+        if (!reg.OpenKey("k", true))
+            return 11;
         reg.WriteInteger("scan", 7);
-        if (reg.ReadInteger("scan") != 7)
-            _exit(14);
-        reg.CloseKey(); // the save fails without a word
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    fs::permissions(StoreFile().parent_path(), fs::perms::owner_all);
+        reg.CloseKey();
+        return 0;
+    });
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, SaveFailureLine(StoreFile(), EFBIG));
     EXPECT_EQ(ReadText(StoreFile()), before);
+    EXPECT_EQ(FolderEntries(StoreFile().parent_path()), std::vector<std::string>{"settings.ini"})
+        << "the new file is gone";
 }
 
 TEST_F(Registry, ValuesOfOtherTypesExistButAreNoIntegers) {
@@ -636,6 +897,9 @@ TEST_F(Registry, KillDuringSavesLeavesOneCompleteRound) {
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
             << "the child ended on its own, status " << status;
 
+        // The kill may leave this child's new file behind, but each save removes those of the
+        // children before.
+        EXPECT_LE(FolderEntries(StoreFile().parent_path()).size(), 2u);
         const auto lines = ContentLines(StoreFile());
         ASSERT_EQ(lines.size(), 6u) << ReadText(StoreFile());
         EXPECT_EQ(lines[0], kOptionsSection);
