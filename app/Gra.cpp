@@ -234,19 +234,22 @@ void TfmGry::FormWindowProc(TMessage& message) {
         FormPaint(this);
         break;
     case WM_LBUTTONUP:
+        UseSwitch(ScanSwitch::Select);
+        break;
     case WM_RBUTTONUP:
-        if (!wybor.HasScanFlag(1))
-            SwitchReleased(message.Msg);
+        UseSwitch(ScanSwitch::Step);
         break;
     default:
         break;
     }
 }
 
-void TfmGry::SwitchReleased(unsigned msg) {
-    if (msg == WM_LBUTTONUP)
+void TfmGry::UseSwitch(ScanSwitch which) {
+    if (wybor.HasScanFlag(1))
+        return; // scanning is off
+    if (which == ScanSwitch::Select)
         SelectScanned();
-    else if (msg == WM_RBUTTONUP)
+    else
         StepScan();
 }
 

@@ -78,6 +78,10 @@ public:
     void FormWindowProc(TMessage& message) override;
     void FillCourseTables();
 
+    // The two switches of scanning: select (the left mouse button released where no widget
+    // claimed it, and the key k) and step (the right button, and the key l).
+    enum class ScanSwitch { Select, Step };
+
 protected:
     // The factory's construction of case c of the level with the form's arguments; null where
     // the class of the case is not part of the build.
@@ -85,9 +89,9 @@ protected:
     // After an exercise is shown, while scanning is on: one switch starts the scan timer, two
     // switches put the scan back to its start.
     void SetUpScan();
-    // The switch branch of FormWindowProc: a left (WM_LBUTTONUP) or right (WM_RBUTTONUP)
-    // button release that no widget claimed, while scanning is on.
-    virtual void SwitchReleased(unsigned msg);
+    // One use of a switch, whichever way it came: nothing while scanning is off; otherwise
+    // SelectScanned or StepScan, at every scan position and on a finished exercise alike.
+    virtual void UseSwitch(ScanSwitch which);
 
 private:
     // Frees every exercise place, then what Build step 5 made (pacer, results record,
@@ -115,7 +119,8 @@ public:
 
     // Input: keys, key thread and scanning
     // The game's keys: Esc stop, Enter next, Backspace back, p help, n restart, z the
-    // instruction again, and o/k/l present, select and step while scanning.
+    // instruction again; while scanning, o presents the highlighted item (on the items of an
+    // unfinished exercise only), and k and l are the select and step switches (UseSwitch).
     void FormKeyPress(TObject* sender, char32_t& key);
     // One scan step (TimerScan's handler): the highlight moves through the exercise's items
     // and, when the settings or a finished exercise let them in, the enabled navigation

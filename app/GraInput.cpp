@@ -192,7 +192,7 @@ void TfmGry::SelectScanned() {
 
 void TfmGry::FormKeyPress(TObject*, char32_t& key) {
     const bool scanning = !wybor.HasScanFlag(1);
-    const bool scanReady = scanning && current && !current->finished && scanPosition <= 1;
+    const bool presentable = scanning && current && !current->finished && scanPosition <= 1;
     switch (key) {
     case 27:
         A_StopExecute(this);
@@ -221,18 +221,17 @@ void TfmGry::FormKeyPress(TObject*, char32_t& key) {
         return;
     case U'o':
     case U'O':
-        if (scanReady)
+        if (presentable)
             current->PresentScanned();
         return;
+    // The keyboard's two switches act as the mouse buttons do.
     case U'k':
     case U'K':
-        if (scanReady)
-            SelectScanned();
+        UseSwitch(ScanSwitch::Select);
         return;
     case U'l':
     case U'L':
-        if (scanReady)
-            StepScan();
+        UseSwitch(ScanSwitch::Step);
         return;
     default:
         return;

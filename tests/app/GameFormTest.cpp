@@ -24,13 +24,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A game form that starts no game when shown and counts the switch releases it is given.
+// A game form that starts no game when shown and records the switch uses it is given.
 class CountingGame : public CGra {
 public:
     using CGra::CGra;
     void StartGame() override {}
-    void SwitchReleased(unsigned msg) override { switches.push_back(msg); }
-    std::vector<unsigned> switches;
+    void UseSwitch(ScanSwitch which) override { switches.push_back(which); }
+    std::vector<ScanSwitch> switches;
 };
 
 class GameFormTest : public ::testing::Test {
@@ -158,7 +158,8 @@ TEST_F(GameFormTest, ReleaseClaimedByAWidgetIsNoSwitch) {
     const auto empty = MakeLParam(layoutRect.left + 5, layoutRect.top + 5);
     game->Perform(WM_LBUTTONUP, 0, empty);
     game->Perform(WM_RBUTTONUP, 0, empty);
-    EXPECT_EQ(counting->switches, (std::vector<unsigned>{WM_LBUTTONUP, WM_RBUTTONUP}));
+    using Switch = TfmGry::ScanSwitch;
+    EXPECT_EQ(counting->switches, (std::vector<Switch>{Switch::Select, Switch::Step}));
 }
 
 } // namespace

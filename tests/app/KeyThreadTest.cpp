@@ -14,13 +14,17 @@
 #include "TBitmap.h"
 #include "TCanvas.h"
 #include "TCriticalSection.h"
+#include "TScreen.h"
 #include "TTimer.h"
 #include "WinApi.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <cstdint>
+#include <functional>
+#include <ostream>
 
 #include <unistd.h>
 
@@ -52,7 +56,10 @@ public:
         ++scanStops;
         return true;
     }
-    bool PresentScanned() override { return false; }
+    bool PresentScanned() override {
+        ++presents;
+        return false;
+    }
     bool ActivateScanned() override {
         ++activations;
         if (vehicle)
@@ -88,9 +95,16 @@ public:
     std::vector<int> chosen, blocked;
     bool chooseFinishes = false, blockAnswer = false, activationFinishes = false;
     std::atomic<bool> chooseThrows{false};
-    int cycleLength = 2, scanSteps = 0, scanStops = 0, activations = 0;
+    int cycleLength = 2, scanSteps = 0, scanStops = 0, activations = 0, presents = 0;
     std::unique_ptr<TRect> target;
     TRect rectAtActivation{};
+};
+
+// The game form with its window procedure reachable, for input that goes through it.
+class KeysForm : public TfmGry {
+public:
+    using TfmGry::TfmGry;
+    using TfmGry::HookWindowProc;
 };
 
 // A game form from the light constructor with what the input methods use: an 8 × 6 vehicle
@@ -120,7 +134,7 @@ protected:
                            RGB(static_cast<std::uint8_t>(10 * n + 5), 100, 50));
         SaveBitmap("Data/pojazd_b_obszar.xbi", kW, kH, clBlack);
 
-        form = new TfmGry(Application);
+        form = new KeysForm(Application);
         form->screenBitmap = new TBitmap();
         form->sceneBitmap = new TBitmap();
         for (TBitmap* b : {form->screenBitmap, form->sceneBitmap}) {
@@ -210,7 +224,7 @@ protected:
 
     HeadlessBackend* headless = nullptr;
     fs::path root, previous;
-    TfmGry* form = nullptr;
+    KeysForm* form = nullptr;
     ProbeExercise* exercise = nullptr;
     CWatekCheckKeys* keys = nullptr;
 };
@@ -463,6 +477,163 @@ TEST_F(KeysTest, RestartWithAButtonHighlightedTakesTheScanBackToTheItems) {
     const int steps = exercise->scanSteps;
     form->TimerScanTimer(form->TimerScan);
     EXPECT_EQ(exercise->scanSteps, steps + 1);
+}
+
+// What one use of a switch left behind.
+struct SwitchOutcome {
+    int position = 0;
+    int highlighted = -1; // index of the highlighted navigation button, -1 none
+    int scanSteps = 0, scanStops = 0, activations = 0;
+    std::array<int, 4> clicks{}; // "dalej", "wstecz", "pomoc", "stop"
+    bool operator==(const SwitchOutcome&) const = default;
+};
+
+void PrintTo(const SwitchOutcome& o, std::ostream* out) {
+    *out << "position " << o.position << ", button " << o.highlighted << ", steps " << o.scanSteps << ", stops "
+         << o.scanStops << ", activations " << o.activations << ", clicks " << o.clicks[0] << o.clicks[1]
+         << o.clicks[2] << o.clicks[3];
+}
+
+// The keys k and l are the select and step switches, as the left and right mouse buttons are:
+// at every scan position, on an unfinished and on a finished exercise, each key gives what its
+// button gives, with the buttons in every cycle and only once the exercise is done.
+TEST_F(KeysTest, KeysKAndLActAsTheMouseButtonsAtEveryScanPosition) {
+    MakeButtons();
+    form->wsteczButton->SetEnabled(true); // a later place: every button may be highlighted
+    CButton* const buttons[] = {form->dalejButton, form->wsteczButton, form->pomocButton, form->stopButton};
+    std::array<int, 4> clicks{};
+    for (int i = 0; i < 4; ++i)
+        buttons[i]->OnClick = [&clicks, i](TObject*) { ++clicks[static_cast<std::size_t>(i)]; };
+    form->HookWindowProc();
+    form->SetVisible(true);
+    Application->ProcessMessages();
+    ASSERT_EQ(Screen->ActiveForm(), form);
+
+    // A scan position with what the step switch gives on an unfinished and on a finished
+    // exercise, and what the select switch gives on either.
+    struct Case {
+        std::uint8_t position;
+        int highlighted;
+        SwitchOutcome stepUnfinished, stepFinished, select;
+    };
+    auto clicked = [](std::uint8_t position, int button) {
+        SwitchOutcome o{position, button};
+        o.clicks[static_cast<std::size_t>(button)] = 1;
+        return o;
+    };
+    auto activated = [](std::uint8_t position) {
+        SwitchOutcome o{position};
+        o.activations = 1;
+        return o;
+    };
+    const SwitchOutcome onItems{0, -1, 1}, toDalej{2, 0, 0, 1};
+    const Case cases[] = {
+        {0, -1, onItems, toDalej, activated(0)}, // the items
+        {1, -1, toDalej, toDalej, activated(1)}, // the items' cycle just completed
+        {2, 0, {3, 1}, {3, 1}, clicked(2, 0)},   // "dalej"
+        {3, 1, {4, 2}, {4, 2}, clicked(3, 1)},   // "wstecz"
+        {4, 2, {0, 3}, {0, 3}, clicked(4, 2)},   // "pomoc"
+        {0, 3, onItems, toDalej, clicked(0, 3)}, // "stop"
+    };
+    auto arrange = [&](const Case& c, bool finished) {
+        exercise->finished = finished;
+        exercise->scanSteps = exercise->scanStops = exercise->activations = 0;
+        clicks = {};
+        form->ResetScan();
+        form->scanPosition = c.position;
+        if (c.highlighted >= 0) {
+            form->highlightedButton = buttons[c.highlighted];
+            form->highlightedButton->SimulateMessage(CM_MOUSEENTER);
+        }
+    };
+    auto outcome = [&] {
+        int highlighted = -1;
+        for (int i = 0; i < 4; ++i)
+            if (form->highlightedButton == buttons[i])
+                highlighted = i;
+        return SwitchOutcome{form->scanPosition, highlighted, exercise->scanSteps, exercise->scanStops,
+                             exercise->activations, clicks};
+    };
+    // A place of the form no widget covers.
+    const int x = 300, y = 20;
+    const auto key = [&](char32_t k) { return [&, k] { headless->Char(k); }; };
+    const auto mouse = [&](int button) { return [&, button] { headless->Click(x, y, button); }; };
+    struct Input {
+        const char* name;
+        std::function<void()> use;
+        bool step;
+    };
+    const Input inputs[] = {{"l", key(U'l'), true},
+                            {"L", key(U'L'), true},
+                            {"right button", mouse(2), true},
+                            {"k", key(U'k'), false},
+                            {"K", key(U'K'), false},
+                            {"left button", mouse(1), false}};
+
+    for (const std::uint8_t scan : {4 | 8, 4 | 16})
+        for (const bool finished : {false, true})
+            for (const Case& c : cases) {
+                form->wybor.scan = scan;
+                // Without bit 8 the buttons join only a finished exercise's cycle.
+                if (!(scan & 8) && !finished && (c.position != 0 || c.highlighted >= 0))
+                    continue;
+                for (const Input& input : inputs) {
+                    SCOPED_TRACE(testing::Message() << "scan " << +scan << ", finished " << finished
+                                                    << ", position " << +c.position << ", button "
+                                                    << c.highlighted << ", " << input.name);
+                    arrange(c, finished);
+                    input.use();
+                    Application->ProcessMessages();
+                    const SwitchOutcome& expected =
+                        !input.step ? c.select : finished ? c.stepFinished : c.stepUnfinished;
+                    EXPECT_EQ(outcome(), expected);
+                }
+            }
+
+    // Scanning off: neither the keys nor the buttons are switches.
+    form->wybor.scan = 1;
+    for (const Input& input : inputs) {
+        SCOPED_TRACE(input.name);
+        arrange(cases[2], false);
+        input.use();
+        Application->ProcessMessages();
+        EXPECT_EQ(outcome(), (SwitchOutcome{2, 0}));
+    }
+}
+
+// The key o presents the highlighted item only while the highlight is on the items of an
+// unfinished exercise.
+TEST_F(KeysTest, KeyOPresentsOnlyOnTheItemsOfAnUnfinishedExercise) {
+    MakeButtons();
+    form->wybor.scan = 4 | 8;
+    struct Case {
+        bool finished;
+        std::uint8_t position;
+        CButton* highlighted;
+        int presents;
+    };
+    const Case cases[] = {{false, 0, nullptr, 1},           {false, 1, nullptr, 1},
+                          {false, 2, form->dalejButton, 0}, {false, 0, form->stopButton, 1},
+                          {true, 0, nullptr, 0},            {true, 2, form->dalejButton, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "finished " << c.finished << ", position " << +c.position);
+        exercise->finished = c.finished;
+        exercise->presents = 0;
+        form->scanPosition = c.position;
+        form->highlightedButton = c.highlighted;
+        char32_t key = U'o';
+        form->FormKeyPress(form, key);
+        EXPECT_EQ(exercise->presents, c.presents);
+    }
+    // Scanning off: nothing.
+    form->wybor.scan = 1;
+    exercise->finished = false;
+    exercise->presents = 0;
+    form->scanPosition = 0;
+    form->highlightedButton = nullptr;
+    char32_t key = U'o';
+    form->FormKeyPress(form, key);
+    EXPECT_EQ(exercise->presents, 0);
 }
 
 TEST_F(KeysTest, SelectDrivesTheVehicleOntoTheScannedItemThenActivatesIt) {

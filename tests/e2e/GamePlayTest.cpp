@@ -13,6 +13,7 @@
 #include "CSchemat3_4a.h"
 #include "CSchemat9.h"
 #include "CSuperSchemat.h"
+#include "CWatek.h"
 #include "CWybor.h"
 #include "CWynik.h"
 #include "HeadlessBackend.h"
@@ -36,6 +37,8 @@
 #include <cstdlib>
 #include <deque>
 #include <filesystem>
+#include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -266,6 +269,21 @@ public:
             Application->ProcessMessages();
             SleepMs(10);
         }
+    }
+    // A key as the window system gives it to the game form.
+    void Key(char32_t key) {
+        backend->Char(key);
+        Application->ProcessMessages();
+    }
+    // Serves the game until the shown exercise has been started (a second after it came) and
+    // its fade, where it has one, is over; false at the timeout.
+    bool RunUntilStarted(int timeoutMs) {
+        return Application->RunUntil(
+            [&] {
+                const CWatek* fade = game->current ? game->current->fadeThread : nullptr;
+                return !game->Timer->Enabled() && (!fade || fade->Finished());
+            },
+            timeoutMs);
     }
     // An answer as the key thread gives it, without the automatic next exercise.
     void Choose(int index) {
@@ -652,6 +670,76 @@ protected:
         return false;
     }
 
+    // The real screen shows the replica's frame within r once the program has caught up; a
+    // failure at the timeout keeps both pictures.
+    ::testing::AssertionResult CaughtUp(const TRect& r, const std::string& what, int timeoutMs = 30000) {
+        const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        while (Differences(replica->Frame(), r) != 0 && Clock::now() < deadline)
+            SleepMs(50);
+        return SameOnScreen(replica->Frame(), r, what);
+    }
+    static TRect WholeScreen() { return Rect(0, 0, XServer::ScreenWidth(), XServer::ScreenHeight()); }
+
+    // A switch key (l or k) pressed on the real program and given to the replica alike.
+    void Switch(char key) {
+        ASSERT_TRUE(Xdotool(std::string("key ") + key));
+        replica->Key(static_cast<char32_t>(key));
+    }
+    // The step switch (l) until the replica's scan has reached what the test waits for, the real
+    // screen showing each step as the replica does; the navigation button highlighted after each
+    // step, null for none.
+    std::vector<CButton*> StepUntil(const std::function<bool()>& reached, const std::string& what) {
+        std::vector<CButton*> highlighted;
+        while (!reached()) {
+            if (highlighted.size() >= 40) {
+                ADD_FAILURE() << "the scan never reached " << what;
+                break;
+            }
+            Switch('l');
+            highlighted.push_back(replica->game->highlightedButton);
+            const ::testing::AssertionResult shown =
+                CaughtUp(WholeScreen(), "step " + std::to_string(highlighted.size()) + " towards " + what);
+            if (!shown) {
+                ADD_FAILURE() << shown.message();
+                break;
+            }
+        }
+        return highlighted;
+    }
+    // l until the navigation button is highlighted; the buttons highlighted on the way.
+    std::vector<CButton*> StepOnto(CButton* button, const std::string& caption) {
+        return StepUntil([&] { return replica->game->highlightedButton == button; }, "\"" + caption + "\"");
+    }
+    // k on the highlighted "dalej": the next place shows what the replica's shows, once both
+    // have started it.
+    void SelectDalej() {
+        const std::int16_t before = replica->game->currentIndex;
+        ASSERT_NO_FATAL_FAILURE(Switch('k'));
+        ASSERT_EQ(replica->game->currentIndex, before + 1);
+        ASSERT_TRUE(replica->RunUntilStarted(30000));
+        ASSERT_TRUE(CaughtUp(WholeScreen(), "the next place differs from the replayed one"));
+    }
+    // k on the highlighted "stop": the results window, as the replica's shows it for the same
+    // game, with the points given.
+    void SelectStopForResults(const char* points) {
+        ASSERT_EQ(replica->game->highlightedButton, replica->game->stopButton);
+        const auto game = Coarse();
+        ASSERT_TRUE(Xdotool("key k"));
+        ASSERT_TRUE(ChangeAndSettle(game)) << "k on \"stop\" showed no results";
+        ExpectReplayedResults(points);
+    }
+    // The results window on the real screen is the one the replica shows for its game, with the
+    // points given.
+    void ExpectReplayedResults(const char* points) {
+        auto* results = new TfmWynik(replica->game);
+        results->SetVisible(true);
+        const TBitmap& shown = replica->Frame();
+        const TRect window = Bounds(results->Left(), results->Top(), results->Width(), results->Height());
+        EXPECT_TRUE(SameOnScreen(shown, Inset(window, 10), "the results window differs from the replayed one"));
+        EXPECT_EQ(results->LWPunkty->Caption(), AnsiString(points));
+        delete results;
+    }
+
     static constexpr int kRoomyMargin = 16;
     static constexpr int kDriveMargin = 6;
 
@@ -697,6 +785,24 @@ std::optional<int> StoredValue(const char* name) {
     if (!registry.OpenKey("SOFTWARE\\Varnesk\\Trelvistano.ZrK\\options", false) || !registry.ValueExists(name))
         return std::nullopt;
     return registry.ReadInteger(name);
+}
+
+// The buttons of the list that are enabled, in its order.
+std::vector<CButton*> EnabledOf(std::initializer_list<CButton*> buttons) {
+    std::vector<CButton*> enabled;
+    for (CButton* b : buttons)
+        if (b->Enabled())
+            enabled.push_back(b);
+    return enabled;
+}
+
+// The navigation buttons highlighted at the end of a run of steps, after the last step that
+// highlighted none.
+std::vector<CButton*> TrailingButtons(const std::vector<CButton*>& highlighted) {
+    auto from = highlighted.end();
+    while (from != highlighted.begin() && *(from - 1))
+        --from;
+    return {from, highlighted.end()};
 }
 
 CWybor LevelOneHushing(std::uint8_t scan) {
@@ -752,13 +858,7 @@ TEST_F(GamePlay, ArrowKeysOntoTheRightTilesUntilTheResultsShowPoints) {
     // Esc stops the game: the results window shows one point, as the replayed game's does.
     ASSERT_NO_FATAL_FAILURE(StopForResults());
     EXPECT_EQ(replica->game->wynik->CompletedCount(), 1);
-    auto* results = new TfmWynik(replica->game);
-    results->SetVisible(true);
-    const TBitmap& shown = replica->Frame();
-    const TRect window = Bounds(results->Left(), results->Top(), results->Width(), results->Height());
-    EXPECT_TRUE(SameOnScreen(shown, Inset(window, 10), "the results window differs from the replayed one"));
-    EXPECT_EQ(results->LWPunkty->Caption(), AnsiString("1"));
-    delete results;
+    ExpectReplayedResults("1");
 
     CloseResultsAndQuit();
 }
@@ -915,13 +1015,119 @@ TEST_F(GamePlay, TwoSwitchesPutTheMissingSibilantIntoTheGap) {
 
     // Esc: the results show the point; Esc: the menu; Esc: the end.
     ASSERT_NO_FATAL_FAILURE(StopForResults());
-    auto* results = new TfmWynik(replica->game);
-    results->SetVisible(true);
-    const TBitmap& resultsShown = replica->Frame();
-    const TRect window = Bounds(results->Left(), results->Top(), results->Width(), results->Height());
-    EXPECT_TRUE(SameOnScreen(resultsShown, Inset(window, 10), "the results window differs from the replayed one"));
-    EXPECT_EQ(results->LWPunkty->Caption(), AnsiString("1"));
-    delete results;
+    ExpectReplayedResults("1");
+    CloseResultsAndQuit();
+}
+
+// Two switches on the keyboard, the navigation buttons in every scan cycle: l and k alone take
+// the child through every place of the game ("dalej" highlighted after the items, k on it), and
+// on the last place, where "dalej" is off, l passes "wstecz" and "pomoc" to "stop", whose k shows
+// the results. Run on the large and, as its own test, on the small design.
+TEST_F(GamePlay, TwoSwitchKeysWithTheButtonsInEveryCycleGoThroughTheGameToTheResults) {
+    const CWybor settings = LevelOneHushing(4 | 8);
+    const unsigned seed = FindSeed(settings, 1, false);
+    ASSERT_NE(seed, 0u) << "no seed gives a find-four first exercise";
+    settings.SaveOptions();
+    ASSERT_TRUE(replica->RunUntilStarted(30000));
+    ASSERT_NO_FATAL_FAILURE(StartProgramGame(seed));
+    ASSERT_TRUE(CaughtUp(WholeScreen(), "the first exercise differs from the replayed one"));
+
+    TfmGry* game = replica->game;
+    const std::size_t places = game->exercises.size();
+    for (std::size_t place = 1; place < places; ++place) {
+        SCOPED_TRACE(testing::Message() << "place " << place);
+        StepOnto(game->dalejButton, "dalej");
+        ASSERT_FALSE(HasFailure());
+        ASSERT_NO_FATAL_FAILURE(SelectDalej());
+    }
+    ASSERT_FALSE(game->dalejButton->Enabled());
+    ASSERT_TRUE(game->wsteczButton->Enabled());
+    const std::vector<CButton*> seen = StepOnto(game->stopButton, "stop");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(TrailingButtons(seen), EnabledOf({game->wsteczButton, game->pomocButton, game->stopButton}));
+    ASSERT_NO_FATAL_FAILURE(SelectStopForResults("0"));
+    CloseResultsAndQuit();
+}
+
+// Two switches on the keyboard, the navigation buttons only once the exercise is done: l and k
+// alone solve the first exercise, l brings "dalej" and k leads to the second, which they solve
+// too; then l steps "dalej", "wstecz", "pomoc" and "stop", and k shows the results with two
+// points. Run on the large and, as its own test, on the small design.
+TEST_F(GamePlay, TwoSwitchKeysWithTheButtonsOnceDoneSolveAndGoOnToTheResults) {
+    const CWybor settings = LevelOneHushing(4 | 16);
+    // A seed whose first two exercises are find-four ones, which the test knows how to solve.
+    // The second is drawn after the answers to the first have drawn their praise sounds, so the
+    // replica answers them (copies 5 to 8 of the model) before it goes on.
+    unsigned seed = 0;
+    for (unsigned from = 1; from < 500 && seed == 0;) {
+        const unsigned found = FindSeed(settings, from, false);
+        if (found == 0)
+            break;
+        for (int copy = 5; copy <= 8; ++copy)
+            replica->Choose(copy);
+        replica->Forward();
+        if (replica->Exercise())
+            seed = found;
+        from = found + 1;
+    }
+    ASSERT_NE(seed, 0u) << "no seed gives two find-four exercises first";
+    // The replica afresh, as the program starts: the one above has already gone on.
+    replica.reset();
+    replica = std::make_unique<Replica>(settings, seed);
+    settings.SaveOptions();
+    ASSERT_TRUE(replica->RunUntilStarted(30000));
+    ASSERT_NO_FATAL_FAILURE(StartProgramGame(seed));
+    ASSERT_TRUE(CaughtUp(WholeScreen(), "the first exercise differs from the replayed one"));
+
+    TfmGry* game = replica->game;
+    // l onto a right tile still in its place, k on it, until the exercise is finished.
+    auto solve = [&] {
+        CFindFourLike* exercise = replica->Exercise();
+        ASSERT_NE(exercise, nullptr);
+        auto rightTileScanned = [&] {
+            const int p = exercise->scanPos;
+            if (game->highlightedButton || p < 0 || p >= static_cast<int>(exercise->scanOrder.size()))
+                return false;
+            const int index = exercise->scanOrder[static_cast<std::size_t>(p)];
+            if (index < 0)
+                return false;
+            const CLitCyf* tile = exercise->tiles[static_cast<std::size_t>(index)];
+            return tile->active && tile->Visible() && tile->value == exercise->tiles[0]->value;
+        };
+        for (int found = 1; found <= CFindFourLike::kRightTiles; ++found) {
+            SCOPED_TRACE(testing::Message() << "right tile " << found);
+            StepUntil(rightTileScanned, "a right tile");
+            ASSERT_FALSE(HasFailure());
+            ASSERT_NO_FATAL_FAILURE(Switch('k'));
+            ASSERT_EQ(exercise->found, found);
+            // Whoever moves the mouse cancels the automatic next exercise; the switches alone go
+            // on. The program takes the move only once the answer's drive, glide and spins are
+            // over, after the answer has switched the automatic next exercise on.
+            game->TDalej->SetEnabled(false);
+            if (exercise->finished) {
+                Xdotool("mousemove 6 6");
+                Xdotool("mousemove 5 5");
+            }
+            ASSERT_TRUE(CaughtUp(WholeScreen(), "the answer differs from the replayed one", 60000));
+        }
+        ASSERT_TRUE(exercise->finished);
+    };
+
+    {
+        SCOPED_TRACE("the first exercise");
+        ASSERT_NO_FATAL_FAILURE(solve());
+        const std::vector<CButton*> seen = StepOnto(game->dalejButton, "dalej");
+        ASSERT_FALSE(HasFailure());
+        EXPECT_EQ(seen.size(), 1u) << "a finished exercise's next step is not \"dalej\"";
+        ASSERT_NO_FATAL_FAILURE(SelectDalej());
+    }
+    SCOPED_TRACE("the second exercise");
+    ASSERT_NO_FATAL_FAILURE(solve());
+    ASSERT_TRUE(game->wsteczButton->Enabled());
+    const std::vector<CButton*> seen = StepOnto(game->stopButton, "stop");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_EQ(seen, EnabledOf({game->dalejButton, game->wsteczButton, game->pomocButton, game->stopButton}));
+    ASSERT_NO_FATAL_FAILURE(SelectStopForResults("2"));
     CloseResultsAndQuit();
 }
 
