@@ -36,11 +36,15 @@ void CGra::StartGame() {
         const TPoint start = current->FigureStart(vehicle);
         vehicle->rect = Rect(start.x, start.y, start.x + vehicle->width, start.y + vehicle->height);
         vehicle->Draw();
-        SetUpScan();
         RedrawPanel();
+        // A construction that failed on the way is shown over the exercise drawn for play.
+        ShowPendingFailure();
+        SetUpScan();
         Timer->SetEnabled(true);
     } catch (const std::exception& failure) {
         const CBlad error = AsBlad(failure);
+        // Only the failure that ends the game is shown.
+        pendingFailure.reset();
         HaltGame();
         if (!exercises.empty()) {
             delete exercises[0];

@@ -373,7 +373,7 @@ CSuperSchemat* TfmGry::MakeExercise(bool firstOfGame) {
         const CBlad error = AsBlad(failure);
         lastDrawFailed = true;
         if (repeating)
-            lastDrawError = std::make_unique<CBlad>(error);
+            pendingFailure = std::make_unique<CBlad>(error);
         else
             ReportError(error);
         return nullptr;
@@ -386,7 +386,7 @@ CSuperSchemat* TfmGry::MakeExercise(bool firstOfGame) {
 }
 
 CSuperSchemat* TfmGry::MakeExerciseRepeated(bool firstOfGame) {
-    lastDrawError.reset();
+    pendingFailure.reset();
     CSuperSchemat* made = nullptr;
     {
         struct Repetition {
@@ -402,14 +402,15 @@ CSuperSchemat* TfmGry::MakeExerciseRepeated(bool firstOfGame) {
                 ++(lastDrawFailed ? failedConstructions : emptyDraws);
         }
     }
-    const std::unique_ptr<CBlad> failure = std::move(lastDrawError);
-    if (made) {
-        // A failure on the way is shown once, whatever came after it.
-        if (failure)
-            ReportError(*failure);
+    if (made)
         return made;
-    }
+    const std::unique_ptr<CBlad> failure = std::move(pendingFailure);
     throw failure ? *failure : CBlad(1, kBrakZasobow);
+}
+
+void TfmGry::ShowPendingFailure() {
+    if (const std::unique_ptr<CBlad> failure = std::move(pendingFailure))
+        ReportError(*failure);
 }
 
 // ---- Navigation ----------------------------------------------------------------------------
@@ -475,6 +476,7 @@ void TfmGry::A_DalejExecute(TObject*) {
         if (currentIndex < last)
             ++currentIndex;
         CSuperSchemat*& place = exercises[static_cast<std::size_t>(currentIndex)];
+        const bool firstShow = !place;
         if (place) {
             current = place;
             playArea = current->ResumeScheme(backgroundBitmap, screenBitmap, sceneBitmap, vehicle);
@@ -486,15 +488,21 @@ void TfmGry::A_DalejExecute(TObject*) {
             current = place;
             playArea = current->FirstShow(backgroundBitmap, screenBitmap, sceneBitmap);
             PlaceVehicle(current);
-            Timer->SetEnabled(true);
         }
         if (currentIndex >= last)
             SetDalejEnabled(false);
         SetWsteczEnabled(true);
         RedrawPanel();
+        if (firstShow) {
+            // A construction that failed on the way is shown over the exercise drawn for play.
+            ShowPendingFailure();
+            Timer->SetEnabled(true);
+        }
         SetUpScan();
     } catch (const std::exception& failure) {
         const CBlad error = AsBlad(failure);
+        // Only the failure that ends the game is shown.
+        pendingFailure.reset();
         HaltGame();
         CSuperSchemat*& place = exercises[static_cast<std::size_t>(currentIndex)];
         delete place;

@@ -47,12 +47,16 @@ public:
     // its constructor failed. A failing constructor's CBlad, or code 1 for any other
     // exception, is reported (outside MakeExerciseRepeated); the level is always restored.
     CSuperSchemat* MakeExercise(bool firstOfGame);
-    // MakeExercise repeated until it yields one. A constructor failure on the way is shown
-    // once, when the exercise is made. After kMaxFailedConstructions constructions that
-    // failed, or kMaxEmptyDraws draws of cases that make nothing (they cost nothing and count
-    // only there), it throws the last failure (CBlad 1 when none), for the caller to report:
-    // a level that can never yield an exercise ends in one report instead of a hang.
+    // MakeExercise repeated until it yields one. A constructor failure on the way is kept for
+    // ShowPendingFailure: the caller shows it once the exercise made is drawn, so that the
+    // message never stands over a half-made screen (its modal loop paints the form). After
+    // kMaxFailedConstructions constructions that failed, or kMaxEmptyDraws draws of cases
+    // that make nothing (they cost nothing and count only there), it throws the last failure
+    // (CBlad 1 when none), for the caller to report: a level that can never yield an exercise
+    // ends in one report instead of a hang.
     CSuperSchemat* MakeExerciseRepeated(bool firstOfGame);
+    // Reports the failure MakeExerciseRepeated kept, once; nothing when there is none.
+    void ShowPendingFailure();
     static constexpr int kMaxFailedConstructions = 20;
     static constexpr int kMaxEmptyDraws = 1000;
 
@@ -178,8 +182,9 @@ public:
     CSuperSchemat* current = nullptr;
     CPow* pow = nullptr;
     CWynik* wynik = nullptr;
-    // The last constructor failure of the running repetition of MakeExercise.
-    std::unique_ptr<CBlad> lastDrawError;
+    // The last constructor failure of the running repetition of MakeExercise; once an exercise
+    // is made, the failure its caller has yet to show.
+    std::unique_ptr<CBlad> pendingFailure;
     // Whether the last draw's constructor failed, and whether MakeExerciseRepeated is running.
     bool lastDrawFailed = false;
     bool repeating = false;

@@ -198,6 +198,8 @@ int RunFactory() {
         try {
             delete game->MakeExerciseRepeated(false);
             std::printf("%-36s made in %.3f s", label, SecondsSince(start));
+            // What a move shows once the exercise is drawn.
+            game->ShowPendingFailure();
         } catch (const CBlad& error) {
             std::printf("%-36s CBlad %d after %.3f s", label, error.code, SecondsSince(start));
         }

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include <dlfcn.h>
+
 namespace {
 
 struct Sequence {
@@ -130,6 +132,19 @@ std::optional<std::vector<unsigned char>> ReadWholeFile(const std::string& path)
     return bytes;
 }
 
+// The mixer's MIDI synthesiser reads its sound font in an OpenMP team, which by default has a
+// thread for every core; the runtime keeps them for the rest of the run, idle. One thread
+// reads the font no slower (measured against fifteen). The team size is
+// the calling thread's, so it is set here, on the thread that loads the music, and only when
+// the synthesiser brought the runtime along.
+void LoadFontOnThisThreadOnly() {
+    using SetNumThreads = void (*)(int);
+    static const auto setNumThreads =
+        reinterpret_cast<SetNumThreads>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+    if (setNumThreads)
+        setNumThreads(1);
+}
+
 // Gives up the mixer's place if alias holds it: its music is halted and its place lost. The
 // caller holds g_mutex.
 void LeaveMixerLocked(const std::string& alias) {
@@ -188,8 +203,10 @@ unsigned Open(const std::vector<std::string>& words) {
     if (SoundDeviceOpen()) {
         SDL_RWops* source =
             SDL_RWFromConstMem(sequence.bytes.data(), static_cast<int>(sequence.bytes.size()));
-        if (source)
+        if (source) {
+            LoadFontOnThisThreadOnly();
             sequence.music = Mix_LoadMUSType_RW(source, MUS_MID, 1);
+        }
         if (!sequence.music)
             ReportLoadFailure("music", file, SDL_GetError());
     }

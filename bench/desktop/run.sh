@@ -22,7 +22,8 @@ game=${2:-$root/build/app/trelvistano}
 shim=$root/build/bench/libpresent_timing_shim.so
 work=$(mktemp -d)
 
-Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# The server writes its display number to descriptor 3 once it accepts connections.
+Xvfb ":$number" -screen 0 1280x1024x24 -nolisten tcp -displayfd 3 3>"$work/display" >"$work/xvfb.log" 2>&1 &
 xserver=$!
 pid=
 cleanup() {
@@ -31,11 +32,25 @@ cleanup() {
         kill "$pid" 2>/dev/null || true
         wait "$pid" 2>/dev/null || true
     fi
+    # The display number is free for the next run only once the server has gone.
     kill "$xserver" 2>/dev/null || true
+    wait "$xserver" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
-sleep 1
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    if ! kill -0 "$xserver" 2>/dev/null; then
+        echo "Xvfb :$number did not start:" >&2
+        cat "$work/xvfb.log" >&2
+        exit 1
+    fi
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "Xvfb :$number was not ready after 10 s" >&2
+    exit 1
+fi
 
 export DISPLAY=":$number" SDL_AUDIODRIVER=dummy
 export XDG_RUNTIME_DIR=$work/runtime XDG_CONFIG_HOME=$work/config

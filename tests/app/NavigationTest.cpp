@@ -21,6 +21,7 @@
 #include "HeadlessBackend.h"
 #include "Layout.h"
 #include "PictureLibrary.h"
+#include "ReportError.h"
 #include "TApplication.h"
 #include "TBitmap.h"
 #include "TTimer.h"
@@ -33,6 +34,7 @@
 #include <functional>
 #include <stdexcept>
 #include <memory>
+#include <string>
 #include <typeinfo>
 #include <vector>
 
@@ -90,13 +92,16 @@ protected:
         previousDir = fs::current_path();
         fs::current_path(TRELVISTANO_GAME_DIR);
         SetPictureLibraryRootForTesting("Lib");
+        UseScreen(1280, 960);
+        GameSrand(12345);
+    }
+    void UseScreen(int w, int h) {
         Application->ResetForTesting();
-        auto owned = std::make_unique<HeadlessBackend>(1280, 960);
+        auto owned = std::make_unique<HeadlessBackend>(w, h);
         backend = owned.get();
         SetBackend(std::move(owned));
         Application->ResetForTesting();
-        InitLayoutFor(1280, 960);
-        GameSrand(12345);
+        InitLayoutFor(w, h);
     }
     void TearDown() override {
         delete game;
@@ -543,7 +548,8 @@ TEST_F(ScriptedGameTest, TheRepetitionGivesUpAfterTwentyFailedConstructionsAndSh
     EXPECT_EQ(scripted->constructions, TfmGry::kMaxFailedConstructions);
     EXPECT_EQ(backend->MessageBoxes().size(), boxes);
 
-    // One failure, then an exercise: the failure is shown once and the exercise is made.
+    // One failure, then an exercise: the exercise is made and the failure kept for the caller
+    // to show, once.
     scripted->constructions = 0;
     scripted->construct = [this](int level, int c) -> CSuperSchemat* {
         if (scripted->constructions == 1)
@@ -553,6 +559,9 @@ TEST_F(ScriptedGameTest, TheRepetitionGivesUpAfterTwentyFailedConstructionsAndSh
     CSuperSchemat* made = game->MakeExerciseRepeated(false);
     EXPECT_NE(made, nullptr);
     delete made;
+    EXPECT_EQ(backend->MessageBoxes().size(), boxes);
+    game->ShowPendingFailure();
+    game->ShowPendingFailure();
     ASSERT_EQ(backend->MessageBoxes().size(), boxes + 1);
     EXPECT_EQ(backend->MessageBoxes().back().text, AnsiString(kZaMaloSlow));
 
@@ -608,6 +617,111 @@ TEST_F(ScriptedGameTest, AnExceptionWhileShowingTheStartOrTheNextExerciseClosesT
         EXPECT_FALSE(game->Visible());
         for (TTimer* timer : {game->Timer, game->TDalej, game->TOdblokuj, game->TimerScan})
             EXPECT_FALSE(timer->Enabled());
+        delete game;
+        game = nullptr;
+    }
+}
+
+// The game's picture libraries as links to its own pictures, without the letter tiles of the
+// soft series (ś, ź, ć, dź and their red models): an exercise of those letters cannot be made.
+class LibrariesWithoutSoftLetters {
+public:
+    LibrariesWithoutSoftLetters() {
+        for (const char* library : {"KSEN", "MIV", "VRD"}) {
+            fs::create_directories(root / library);
+            for (const auto& entry : fs::directory_iterator(fs::path("Lib") / library)) {
+                const std::string name = entry.path().filename().string();
+                if (!name.starts_with("ss_") && !name.starts_with("zzz_") && !name.starts_with("cc_") &&
+                    !name.starts_with("dzzz_"))
+                    fs::create_symlink(fs::absolute(entry.path()), root / library / name);
+            }
+        }
+    }
+    ~LibrariesWithoutSoftLetters() { fs::remove_all(root); }
+    const fs::path root = fs::temp_directory_path() / ("navigation-libraries-" + std::to_string(::getpid()));
+};
+
+// Pixels of the area that differ between two frames of the same size.
+int DifferingPixels(const TBitmap& a, const TBitmap& b, const TRect& area) {
+    int differing = 0;
+    for (int y = area.top; y < area.bottom; ++y)
+        for (int x = area.left; x < area.right; ++x)
+            if (a.GetPixel(x, y) != b.GetPixel(x, y))
+                ++differing;
+    return differing;
+}
+
+// A construction that fails for a missing picture, at the start or on the way forward, is
+// shown over the exercise made after it, drawn as for play, and the frame stays so once the
+// message has gone: black outside the layout, the score in its circle, "wstecz" as the place
+// has it, and nothing left in the screen's corner, where an instruction picture is drawn while
+// it loads.
+TEST_F(ScriptedGameTest, AConstructionThatFailsIsShownOverTheNextExerciseDrawnForPlay) {
+    UseScreen(1280, 1024); // the layout leaves a band of 32 rows above and below
+    const LibrariesWithoutSoftLetters libraries;
+    for (const bool atStart : {true, false}) {
+        SCOPED_TRACE(atStart ? "start" : "forward");
+        NewGame(1, 1);
+        // The first second of an exercise lasts as long as the test: nothing starts moving.
+        game->Timer->SetInterval(600000);
+        const int failing = atStart ? 1 : 2;
+        scripted->construct = [&](int level, int c) -> CSuperSchemat* {
+            if (scripted->constructions != failing)
+                return scripted->FormsOwn(level, c);
+            // Letters like the model: every tile is a letter of the series.
+            SetPictureLibraryRootForTesting(libraries.root.string());
+            struct Restore {
+                ~Restore() { SetPictureLibraryRootForTesting("Lib"); }
+            } restore;
+            return scripted->FormsOwn(1, 2);
+        };
+        // The message window's modal loop paints the forms under it.
+        std::vector<AnsiString> shown;
+        TBitmap behind;
+        SetMessageWindowHandler([&](const AnsiString& text) {
+            shown.push_back(text);
+            Application->ProcessMessages();
+            behind.Assign(&backend->Frame());
+        });
+        struct Unset {
+            ~Unset() { SetMessageWindowHandler(nullptr); }
+        } unset;
+        Show();
+        if (!atStart) {
+            ASSERT_TRUE(shown.empty());
+            Forward();
+        }
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0], AnsiString(kBrakZasobow));
+        EXPECT_EQ(scripted->constructions, failing + 1);
+        ASSERT_NE(game->current, nullptr);
+        EXPECT_EQ(game->current, game->exercises[atStart ? 0 : 1]);
+        EXPECT_TRUE(game->Visible());
+        EXPECT_EQ(game->A_Wstecz->Enabled, !atStart);
+
+        // The screen buffer holds the exercise as shown for play, the score over the scene.
+        const TBitmap& buffer = *game->screenBitmap;
+        const TRect score = Rect(DesignX(1175), DesignY(498), DesignX(1271), DesignY(594));
+        ASSERT_GT(DifferingPixels(buffer, *game->sceneBitmap, score), 0);
+        for (const TRect band : {Rect(0, 0, 1280, layoutRect.top), Rect(0, layoutRect.bottom, 1280, 1024)}) {
+            int other = 0;
+            for (int y = band.top; y < band.bottom; ++y)
+                for (int x = band.left; x < band.right; ++x)
+                    other += behind.GetPixel(x, y) != clBlack;
+            EXPECT_EQ(other, 0) << "band from row " << band.top;
+        }
+        const TRect wstecz = game->wsteczButton->BoundsRect();
+        for (const TBitmap* frame : {static_cast<const TBitmap*>(&behind), &backend->Frame()}) {
+            SCOPED_TRACE(frame == &behind ? "behind the message" : "after it");
+            EXPECT_EQ(DifferingPixels(*frame, buffer, score), 0) << "the score";
+            EXPECT_EQ(DifferingPixels(*frame, buffer, wstecz), 0) << "\"wstecz\"";
+            EXPECT_EQ(DifferingPixels(*frame, buffer, Rect(0, 0, 250, 250)), 0) << "the corner";
+            EXPECT_EQ(DifferingPixels(*frame, buffer, screenRect), 0) << "the whole screen";
+        }
+        // What was shown of "wstecz" is not its other face.
+        game->wsteczButton->SetEnabled(atStart);
+        game->wsteczButton->Draw();
+        EXPECT_GT(DifferingPixels(behind, buffer, wstecz), 0);
         delete game;
         game = nullptr;
     }

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -254,6 +256,25 @@ TEST_F(Mci, ReturnBuffer) {
             << c.command << ": wrote past the length given";
     }
     EXPECT_EQ(mciSendStringA("status m mode", nullptr, 0, nullptr), 0u);
+}
+
+// The threads of this process.
+long ThreadCount() {
+    return std::distance(std::filesystem::directory_iterator("/proc/self/task"),
+                         std::filesystem::directory_iterator{});
+}
+
+// Music needs no threads besides the device's: the synthesiser reads its sound font on the
+// thread that opens the music, and renders on the device's thread.
+TEST_F(Mci, MusicAddsNoThreadsToTheDevicesOwn) {
+    if (DeviceExpected() == false)
+        GTEST_SKIP() << "music is loaded only with a device";
+    ASSERT_TRUE(SoundDeviceOpen());
+    const long before = ThreadCount();
+    ASSERT_EQ(Send("open sequencer!" + music_ + " alias m wait"), 0u);
+    ASSERT_EQ(Send("play m notify"), 0u);
+    ASSERT_TRUE(Mix_PlayingMusic()) << "no music: is a General MIDI sound font installed?";
+    EXPECT_EQ(ThreadCount(), before);
 }
 
 TEST_F(Mci, StoppedMusicGoesOnFromWhereItStopped) {
