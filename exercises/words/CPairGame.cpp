@@ -141,17 +141,13 @@ bool CPairGame::Choose(int index, bool) {
         return TakePair(items, index);
     if (finished)
         return false;
-    PlayFeedbackSound(false);
-    stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-    item->DrawFrame(ramkaRed);
-    DrawVehicle();
+    RegretAnswer(item);
     return false;
 }
 
 bool CPairGame::TakePair(const std::vector<CBoardItem*>& items, int index) {
     SetHelpEnabled(false);
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     for (CBoardItem* each : items)
         each->RemoveFrame();
     items[index]->DrawFrame(ramkaGreen);
@@ -191,8 +187,7 @@ void CPairGame::Help() {
             break;
         }
     }
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CPairGame::Restart(TObject*) {

@@ -1,16 +1,13 @@
 #include "CSchemat10.h"
 
-#include "CBlad.h"
 #include "CKarta.h"
 #include "CLitCyf.h"
 #include "CLudek.h"
 #include "CSlowo.h"
 #include "Gra.h"
 #include "Layout.h"
-#include "TBitmap.h"
 #include "WordTable.h"
 
-#include <exception>
 #include <vector>
 
 CSchemat10::CSchemat10(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
@@ -132,17 +129,9 @@ void CSchemat10::Draw() {
 
 void CSchemat10::DrawStrip() {
     // The left end's size fixes where the strip stands.
-    int leftWidth = 0, leftHeight = 0;
-    try {
-        TBitmap left;
-        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
-        leftWidth = left.Width();
-        leftHeight = left.Height();
-    } catch (const std::exception&) {
-        throw CBlad(1, kBrakZasobow);
-    }
-    const int x = static_cast<int>(rowStart - 1.5 * leftWidth);
-    const int y = layoutRect.top + designHeight - leftHeight;
+    const TSize left = StripPieceSize("lewo");
+    const int x = static_cast<int>(rowStart - 1.5 * left.cx);
+    const int y = layoutRect.top + designHeight - left.cy;
     rowY = y + DesignLength(15);
     DrawStripAt(x, y, static_cast<int>(tiles.size()));
 }
@@ -159,15 +148,10 @@ bool CSchemat10::Choose(int index, bool) {
     if (!right) {
         if (finished)
             return false;
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        tile->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(tile);
         return false;
     }
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     for (CLitCyf* other : tiles)
         if (other->active)
             other->RemoveFrame();

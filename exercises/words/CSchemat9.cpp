@@ -7,26 +7,9 @@
 #include "CSlowo.h"
 #include "Gra.h"
 #include "Layout.h"
-#include "TBitmap.h"
 #include "WordTable.h"
 
 #include <algorithm>
-#include <exception>
-
-namespace {
-
-// The width and height of a strip piece; CBlad 1 when it cannot be read.
-TSize PieceSize(const char* piece) {
-    try {
-        TBitmap bitmap;
-        bitmap.LoadFromFile(AnsiString("Data\\Res\\") + piece + SizeSuffix() + "_W.xbi");
-        return {bitmap.Width(), bitmap.Height()};
-    } catch (const std::exception&) {
-        throw CBlad(1, kBrakZasobow);
-    }
-}
-
-} // namespace
 
 CSchemat9::CSchemat9(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
                      CWybor wybor, TfmGry* form)
@@ -191,8 +174,8 @@ void CSchemat9::Draw() {
 }
 
 void CSchemat9::DrawStrip() {
-    const TSize left = PieceSize("lewo");
-    const TSize middle = PieceSize("srodek");
+    const TSize left = StripPieceSize("lewo");
+    const TSize middle = StripPieceSize("srodek");
     const int inset = DesignLength(15);
     const int x0 = layoutRect.left + stripLeft;
     // The strip stands on the layout's bottom edge.
@@ -217,11 +200,7 @@ bool CSchemat9::Choose(int index, bool) {
     if (index != 0) {
         if (finished)
             return false;
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        choices[index]->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(choices[index]);
         return false;
     }
     // Choice 0 is the red copy once the gap is filled.
@@ -237,8 +216,7 @@ bool CSchemat9::Choose(int index, bool) {
     // The chosen tile stays where it was, no longer drawn, tested or scanned; the glide fades
     // its place to the background.
     chosen->SetVisible(false);
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
 
     red->Draw();
     red->DrawFrame(ramkaGreen);
@@ -256,8 +234,7 @@ void CSchemat9::Help() {
     if (finished)
         return;
     choices[0]->DrawFrame(ramkaBlue);
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CSchemat9::Restart(TObject*) {
