@@ -281,6 +281,9 @@ protected:
     // HitTest and HitTestHere over tiles and cards in index order, invisible ones skipped.
     HitTestResult HitTestItems(const std::vector<CBoardItem*>& items, int dx, int dy);
     NearResult HitTestItemsHere(const std::vector<CBoardItem*>& items) const;
+    // The highlight taken off a scan position of StepScan's order: the picture redrawn, an
+    // active item unframed; an inactive item keeps its frame. Nothing outside the order.
+    void RemoveHighlight(const std::vector<CBoardItem*>& items, int position);
 
 private:
     // The layout's background picture decoded and copied into the background buffer.
@@ -297,7 +300,6 @@ private:
     bool AdvanceScan(const std::function<bool(int position)>& activeAt,
                      const std::function<void(int position)>& leave,
                      const std::function<void(int position)>& enter);
-    void RemoveHighlight(const std::vector<CBoardItem*>& items, int position);
     void Highlight(const std::vector<CBoardItem*>& items, int position);
 };
 

@@ -239,19 +239,12 @@ NearResult CPairGame::HitTestHere() {
 // ---- Scanning -------------------------------------------------------------------------------
 
 void CPairGame::Unhighlight(const std::vector<CBoardItem*>& items, int position) {
-    if (position < 0 || position >= static_cast<int>(scanOrder.size()))
-        return;
-    if (position == 0) {
-        if (picture)
-            picture->Redraw();
+    if (position > 0 && position < static_cast<int>(scanOrder.size()) &&
+        scanOrder[position] == selected) {
+        items[selected]->DrawFrame(ramkaYellow);
         return;
     }
-    const int index = scanOrder[position];
-    CBoardItem* item = items[index];
-    if (index == selected)
-        item->DrawFrame(ramkaYellow);
-    else if (item->active)
-        item->RemoveFrame();
+    RemoveHighlight(items, position);
 }
 
 bool CPairGame::ScanStep() {
