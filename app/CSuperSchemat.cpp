@@ -201,23 +201,25 @@ void CSuperSchemat::DrawStripAt(int x, int y, int middleCount) {
     put(parts[2]);
 }
 
-void CSuperSchemat::DrawPlacesStrip(int middleCount, bool& pending, std::int32_t& placeX,
-                                    std::int32_t& placeY) {
-    // The left end's size fixes where the strip stands and where its first place is.
-    int leftWidth = 0, leftHeight = 0;
+TSize CSuperSchemat::StripPieceSize(const char* piece) {
     try {
-        TBitmap left;
-        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
-        leftWidth = left.Width();
-        leftHeight = left.Height();
+        TBitmap bitmap;
+        bitmap.LoadFromFile(AnsiString("Data\\Res\\") + piece + SizeSuffix() + "_W.xbi");
+        return {bitmap.Width(), bitmap.Height()};
     } catch (const std::exception&) {
         throw CBlad(1, kBrakZasobow);
     }
+}
+
+void CSuperSchemat::DrawPlacesStrip(int middleCount, bool& pending, std::int32_t& placeX,
+                                    std::int32_t& placeY) {
+    // The left end's size fixes where the strip stands and where its first place is.
+    const TSize left = StripPieceSize("lewo");
     const double s = layoutScale;
     const int x = layoutRect.left + static_cast<int>(375 * s);
-    const int y = layoutRect.top + designHeight - leftHeight;
+    const int y = layoutRect.top + designHeight - left.cy;
     if (pending) {
-        placeX = x + leftWidth + static_cast<int>(5 * s);
+        placeX = x + left.cx + static_cast<int>(5 * s);
         placeY = y + static_cast<int>(15 * s);
         pending = false;
     }
@@ -274,7 +276,25 @@ TPoint CSuperSchemat::RandomVehicleCornerWithMargin(const CLudek* placed,
     return {playArea.left + 1, playArea.top + 1};
 }
 
-// ---- Shared parts of Choose and Restart --------------------------------------------------------
+// ---- Shared parts of Choose, Help and Restart -------------------------------------------------
+
+void CSuperSchemat::PraiseAnswer() {
+    PlayFeedbackSound(true);
+    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+}
+
+void CSuperSchemat::RegretAnswer(CBoardItem* item) {
+    PlayFeedbackSound(false);
+    stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
+    item->DrawFrame(ramkaRed);
+    if (vehicle)
+        vehicle->Draw();
+}
+
+void CSuperSchemat::CountHint() {
+    stat.CurrentAttempt().hints = stat.GetHints() + 1;
+    RepaintGameForm();
+}
 
 void CSuperSchemat::CompleteExercise() {
     finished = true;

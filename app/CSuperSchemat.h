@@ -213,6 +213,9 @@ protected:
     // The strip: "lewo", middleCount "srodek" and "prawo", side by side from (x, y),
     // onto the screen and scene buffers. A missing picture: CBlad 1.
     void DrawStripAt(int x, int y, int middleCount);
+    // The size of the strip piece "lewo", "srodek" or "prawo" in the layout's size. A missing
+    // or unreadable picture: CBlad 1.
+    static TSize StripPieceSize(const char* piece);
     // The strip of the classes whose right answers glide into places along the bottom: "lewo"
     // from design x 375 standing on the layout's bottom edge, middleCount "srodek", "prawo".
     // When pending, the first place (5 design units after "lewo", 15 below its top) goes into
@@ -230,6 +233,13 @@ protected:
     TPoint RandomVehicleCornerWithMargin(const CLudek* placed, const std::vector<TRect>& obstacles,
                                          int tries) const;
 
+    // A right answer: the praise sound, counted in the attempt.
+    void PraiseAnswer();
+    // A wrong answer: the regret sound, counted in the attempt, item framed red and the vehicle
+    // drawn again over it.
+    void RegretAnswer(CBoardItem* item);
+    // A hint given: counted in the attempt, the game form painted now.
+    void CountHint();
     // A right answer that completes the exercise: finished, the score drawn, five spins.
     void CompleteExercise();
     // The automatic "dalej" switched off (the start of every Restart).
@@ -271,6 +281,9 @@ protected:
     // HitTest and HitTestHere over tiles and cards in index order, invisible ones skipped.
     HitTestResult HitTestItems(const std::vector<CBoardItem*>& items, int dx, int dy);
     NearResult HitTestItemsHere(const std::vector<CBoardItem*>& items) const;
+    // The highlight taken off a scan position of StepScan's order: the picture redrawn, an
+    // active item unframed; an inactive item keeps its frame. Nothing outside the order.
+    void RemoveHighlight(const std::vector<CBoardItem*>& items, int position);
 
 private:
     // The layout's background picture decoded and copied into the background buffer.
@@ -287,7 +300,6 @@ private:
     bool AdvanceScan(const std::function<bool(int position)>& activeAt,
                      const std::function<void(int position)>& leave,
                      const std::function<void(int position)>& enter);
-    void RemoveHighlight(const std::vector<CBoardItem*>& items, int position);
     void Highlight(const std::vector<CBoardItem*>& items, int position);
 };
 

@@ -1,14 +1,11 @@
 #include "CEquationBoard.h"
 
-#include "CBlad.h"
 #include "CGraf.h"
 #include "CLitCyf.h"
 #include "CLudek.h"
 #include "Gra.h"
 #include "Layout.h"
-#include "TBitmap.h"
 
-#include <exception>
 
 CEquationBoard::CEquationBoard(TCanvas* screen, TCanvas* background, TCanvas* scene,
                                CLudek* vehicle, CWybor wybor, TfmGry* form,
@@ -97,23 +94,14 @@ void CEquationBoard::Draw() {
 void CEquationBoard::DrawEquationStrip(double startX, int middleCount,
                                        std::initializer_list<int> segmentTiles) {
     // The pieces' sizes fix the segments; DrawStripAt reads them again to draw them.
-    int leftWidth = 0, leftHeight = 0, middleWidth = 0;
-    try {
-        TBitmap left, middle;
-        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
-        middle.LoadFromFile(AnsiString("Data\\Res\\srodek") + SizeSuffix() + "_W.xbi");
-        leftWidth = left.Width();
-        leftHeight = left.Height();
-        middleWidth = middle.Width();
-    } catch (const std::exception&) {
-        throw CBlad(1, kBrakZasobow);
-    }
+    const TSize left = StripPieceSize("lewo");
+    const int middleWidth = StripPieceSize("srodek").cx;
     const double s = layoutScale;
     const int x = static_cast<int>(layoutRect.left + startX * s);
-    const int y = layoutRect.top + designHeight - leftHeight;
+    const int y = layoutRect.top + designHeight - left.cy;
     DrawStripAt(x, y, middleCount);
 
-    const int firstSegment = x + leftWidth;
+    const int firstSegment = x + left.cx;
     const int top = static_cast<int>(y + 15 * s);
     int k = 0;
     for (int index : segmentTiles) {
@@ -143,8 +131,7 @@ bool CEquationBoard::Choose(int index, bool flag) {
     if (!tile->active)
         return false;
     if (tile->value == AnswerValue()) {
-        PlayFeedbackSound(true);
-        stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+        PraiseAnswer();
         tile->DrawFrame(ramkaGreen);
         const TRect from = tile->frameRect;
         const TRect& covered = tiles[coveredIndex]->boardRect;
@@ -157,11 +144,7 @@ bool CEquationBoard::Choose(int index, bool flag) {
     }
     if (finished)
         return false;
-    PlayFeedbackSound(false);
-    stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-    tile->DrawFrame(ramkaRed);
-    if (vehicle)
-        vehicle->Draw();
+    RegretAnswer(tile);
     return false;
 }
 
@@ -179,8 +162,7 @@ void CEquationBoard::Help() {
             break;
         }
     }
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CEquationBoard::Restart(TObject*) {

@@ -1,15 +1,12 @@
 #include "COrderTiles.h"
 
-#include "CBlad.h"
 #include "CGraf.h"
 #include "CLitCyf.h"
 #include "CLudek.h"
 #include "Gra.h"
 #include "Layout.h"
 #include "Random.h"
-#include "TBitmap.h"
 
-#include <exception>
 #include <utility>
 #include <vector>
 
@@ -118,19 +115,11 @@ void COrderTiles::Draw() {
 
 void COrderTiles::DrawStrip() {
     // The left end's size fixes where the strip stands and where its first place is.
-    int leftWidth = 0, leftHeight = 0;
-    try {
-        TBitmap left;
-        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
-        leftWidth = left.Width();
-        leftHeight = left.Height();
-    } catch (const std::exception&) {
-        throw CBlad(1, kBrakZasobow);
-    }
+    const TSize left = StripPieceSize("lewo");
     const int x = layoutRect.left + DesignLength(200);
-    const int y = layoutRect.top + designHeight - leftHeight;
+    const int y = layoutRect.top + designHeight - left.cy;
     if (firstDraw) {
-        nextX = x + leftWidth + DesignLength(25);
+        nextX = x + left.cx + DesignLength(25);
         stripY = y + DesignLength(15);
         firstDraw = false;
         CLitCyf* first = tiles[FirstInOrder()];
@@ -151,15 +140,10 @@ bool COrderTiles::Choose(int index, bool) {
         return false;
     CLitCyf* tile = tiles[index];
     if (tile->value != values[expected]) {
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        tile->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(tile);
         return false;
     }
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     for (CLitCyf* t : tiles)
         t->RemoveFrame();
     tile->active = false;
@@ -183,8 +167,7 @@ void COrderTiles::Help() {
     if (finished)
         return;
     tiles[expected]->DrawFrame(ramkaBlue);
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void COrderTiles::Restart(TObject*) {

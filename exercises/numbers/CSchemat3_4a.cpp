@@ -129,15 +129,10 @@ bool CFindFourLike::Choose(int index, bool) {
     if (!right) {
         if (finished)
             return false;
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        tile->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(tile);
         return false;
     }
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     if (greenFrameInStrip) {
         tile->DrawFrame(ramkaGreen);
         if (vehicle)
@@ -175,8 +170,7 @@ void CFindFourLike::Help() {
             break;
         }
     }
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CFindFourLike::Restart(TObject*) {

@@ -141,17 +141,13 @@ bool CPairGame::Choose(int index, bool) {
         return TakePair(items, index);
     if (finished)
         return false;
-    PlayFeedbackSound(false);
-    stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-    item->DrawFrame(ramkaRed);
-    DrawVehicle();
+    RegretAnswer(item);
     return false;
 }
 
 bool CPairGame::TakePair(const std::vector<CBoardItem*>& items, int index) {
     SetHelpEnabled(false);
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     for (CBoardItem* each : items)
         each->RemoveFrame();
     items[index]->DrawFrame(ramkaGreen);
@@ -191,8 +187,7 @@ void CPairGame::Help() {
             break;
         }
     }
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CPairGame::Restart(TObject*) {
@@ -244,19 +239,12 @@ NearResult CPairGame::HitTestHere() {
 // ---- Scanning -------------------------------------------------------------------------------
 
 void CPairGame::Unhighlight(const std::vector<CBoardItem*>& items, int position) {
-    if (position < 0 || position >= static_cast<int>(scanOrder.size()))
-        return;
-    if (position == 0) {
-        if (picture)
-            picture->Redraw();
+    if (position > 0 && position < static_cast<int>(scanOrder.size()) &&
+        scanOrder[position] == selected) {
+        items[selected]->DrawFrame(ramkaYellow);
         return;
     }
-    const int index = scanOrder[position];
-    CBoardItem* item = items[index];
-    if (index == selected)
-        item->DrawFrame(ramkaYellow);
-    else if (item->active)
-        item->RemoveFrame();
+    RemoveHighlight(items, position);
 }
 
 bool CPairGame::ScanStep() {

@@ -1,39 +1,19 @@
 #include "CSchemat10.h"
 
-#include "CBlad.h"
-#include "CGraf.h"
 #include "CKarta.h"
 #include "CLitCyf.h"
 #include "CLudek.h"
 #include "CSlowo.h"
 #include "Gra.h"
 #include "Layout.h"
-#include "Random.h"
-#include "TBitmap.h"
 #include "WordTable.h"
 
-#include <exception>
 #include <vector>
-
-namespace {
-
-constexpr const char* kCardDir = "Data//Res//Kar//Nor//";
-
-} // namespace
 
 CSchemat10::CSchemat10(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
                        CWybor wybor, TfmGry* form)
-    : CSuperSchemat(screen, background, scene, vehicle, wybor, form) {
-    instruction = "S10";
-    SetUpGuarded(
-        true,
-        [this] {
-            finished = false;
-            // No scan frame for the picture: position 0 of the scan is the word card.
-            MakeInstructionPicture("sluch", false);
-            MakeItems();
-        },
-        [this] { DeleteItems(); });
+    : CWordCardTiles(screen, background, scene, vehicle, wybor, form, "S10") {
+    SetUpOnCard([this] { MakeItems(); }, [this] { DeleteItems(); });
 }
 
 CSchemat10::~CSchemat10() {
@@ -80,33 +60,10 @@ DynamicArray<AnsiString> CSchemat10::TileNames(const AnsiString& split) {
     return names;
 }
 
-int CSchemat10::DrawWord() const {
-    const std::int32_t series = SeriesGroupMask(kSibilantMask);
-    auto fits = [series](int w) {
-        return (wordTable[w].flags & series) != 0 && FitsRow(wordTable[w]);
-    };
-    for (int tries = 0; tries < kWordDrawTries; ++tries) {
-        const int w = GameRand() % kWordCount;
-        if (fits(w))
-            return w;
-    }
-    for (int w = 0; w < kWordCount; ++w)
-        if (fits(w))
-            return w;
-    throw CBlad(9, kZaMaloSlow);
-}
-
 void CSchemat10::MakeItems() {
     const double s = layoutScale;
-    const int word = DrawWord();
-    wordCard =
-        new CKarta(picture->screenRect.left + DesignLength(16),
-                   picture->screenRect.top + DesignLength(16), screenCanvas, backgroundCanvas,
-                   sceneCanvas, wordTable[word], kCardDir, form, false, true, AddDirtyRect, 0);
-    wordCard->SetVisible(false);
-    // The card answers like the picture it lies on.
-    wordCard->OnClick = [this](TObject*) { SayInstruction(); };
-    wordCard->OnDblClick = [this](TObject* sender) { Restart(sender); };
+    const int word = DrawWord(FitsRow);
+    MakeWordCard(wordTable[word]);
 
     // Measured from the layout's top, so that a screen taller than the design keeps the
     // bottom quarters of the play area open to the tiles.
@@ -151,15 +108,6 @@ TPoint CSchemat10::RandomFreePosition(int index) const {
 
 // ---- Display --------------------------------------------------------------------------------
 
-void CSchemat10::SetEnabled(bool enabled) {
-    for (CLitCyf* tile : tiles)
-        tile->SetEnabled(enabled);
-    if (wordCard)
-        wordCard->SetEnabled(enabled);
-    if (picture)
-        picture->SetEnabled(enabled);
-}
-
 void CSchemat10::Draw() {
     if (!finished) {
         // Each place of the row gets a green frame the size of the tile it waits for.
@@ -176,36 +124,16 @@ void CSchemat10::Draw() {
     }
     for (CLitCyf* tile : tiles)
         tile->Draw();
-    if (picture)
-        picture->Draw();
-    // The card lies on the picture.
-    if (wordCard)
-        wordCard->Draw();
+    DrawPictureAndCard();
 }
 
 void CSchemat10::DrawStrip() {
     // The left end's size fixes where the strip stands.
-    int leftWidth = 0, leftHeight = 0;
-    try {
-        TBitmap left;
-        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
-        leftWidth = left.Width();
-        leftHeight = left.Height();
-    } catch (const std::exception&) {
-        throw CBlad(1, kBrakZasobow);
-    }
-    const int x = static_cast<int>(rowStart - 1.5 * leftWidth);
-    const int y = layoutRect.top + designHeight - leftHeight;
+    const TSize left = StripPieceSize("lewo");
+    const int x = static_cast<int>(rowStart - 1.5 * left.cx);
+    const int y = layoutRect.top + designHeight - left.cy;
     rowY = y + DesignLength(15);
     DrawStripAt(x, y, static_cast<int>(tiles.size()));
-}
-
-void CSchemat10::Start(DirtyRectProc callback) {
-    fadeThread = wordCard->StartCardFade(callback);
-}
-
-void CSchemat10::Leave() {
-    wordCard->SetVisible(true);
 }
 
 // ---- Answers --------------------------------------------------------------------------------
@@ -220,15 +148,10 @@ bool CSchemat10::Choose(int index, bool) {
     if (!right) {
         if (finished)
             return false;
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        tile->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(tile);
         return false;
     }
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     for (CLitCyf* other : tiles)
         if (other->active)
             other->RemoveFrame();
@@ -272,96 +195,4 @@ void CSchemat10::Restart(TObject*) {
     rowX = rowStart;
     expected = 1;
     FinishRestart();
-}
-
-TPoint CSchemat10::FigureStart(CLudek* placed) {
-    std::vector<TRect> items;
-    if (wordCard)
-        items.push_back(wordCard->boardRect);
-    for (const CLitCyf* tile : tiles)
-        items.push_back(tile->boardRect);
-    // A tenth of the vehicle's size and a pixel clear of the card and every tile.
-    return RandomVehicleCornerWithMargin(placed, items, kFigureStartTries);
-}
-
-// ---- Vehicle tests ----------------------------------------------------------------------------
-
-HitTestResult CSchemat10::HitTest(int dx, int dy) {
-    if (!vehicle)
-        return {};
-    // The word card stops the vehicle, shown or not, and is never an answer.
-    vehicle->Offset(dx, dy);
-    const bool onCard = wordCard && vehicle->TouchesCard(wordCard);
-    vehicle->Offset(-dx, -dy);
-    if (onCard)
-        return {-1, -1};
-    return HitTestItems(BoardItems(tiles), dx, dy);
-}
-
-NearResult CSchemat10::HitTestHere() {
-    return HitTestItemsHere(BoardItems(tiles));
-}
-
-// ---- Scanning: position 0 is the word card (-1), then the tiles by left edge -------------------
-
-bool CSchemat10::ValidScanPosition() const {
-    return scanPos >= 0 && scanPos < static_cast<int>(scanOrder.size());
-}
-
-bool CSchemat10::ScanStep() {
-    if (scanOrder.empty() && scanScratch.empty()) {
-        scanOrder.push_back(-1);
-        for (int i = 0; i < static_cast<int>(tiles.size()); ++i)
-            scanScratch.push_back(i);
-        AppendScratchByLeftEdge(tiles);
-    }
-    auto item = [this](int entry) -> CBoardItem* {
-        return entry < 0 ? static_cast<CBoardItem*>(wordCard) : tiles[entry];
-    };
-    // A tile in the row keeps its green frame; the card loses its highlight always.
-    return StepModelScan([this](int entry) { return tiles[entry]->active; },
-                         [item](int entry) { item(entry)->RemoveFrame(); },
-                         [item](int entry) { item(entry)->DrawFrame(ramkaOrange); });
-}
-
-bool CSchemat10::ScanStop() {
-    return StopModelScan([this](int entry) { return tiles[entry]->active; },
-                         [this](int entry) {
-                             if (entry < 0)
-                                 wordCard->RemoveFrame();
-                             else
-                                 tiles[entry]->RemoveFrame();
-                         });
-}
-
-bool CSchemat10::PresentScanned() {
-    if (!ValidScanPosition())
-        return false;
-    if (scanPos == 0)
-        wordCard->SayCard();
-    else
-        tiles[scanOrder[scanPos]]->SayTile();
-    return true;
-}
-
-bool CSchemat10::ActivateScanned() {
-    if (!ValidScanPosition())
-        return false;
-    if (scanPos == 0) {
-        if (wordCard->OnClick)
-            wordCard->OnClick(wordCard);
-        return false;
-    }
-    const int index = scanOrder[scanPos];
-    if (!tiles[index]->active)
-        return false;
-    return Choose(index, false);
-}
-
-TRect* CSchemat10::ScannedRect() {
-    const int index = ScannedItem();
-    if (index < 0 || !tiles[index]->active)
-        return nullptr;
-    const CLitCyf* tile = tiles[index];
-    return new TRect(Bounds(tile->Left(), tile->Top(), tile->Width(), tile->Height()));
 }

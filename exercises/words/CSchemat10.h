@@ -1,12 +1,11 @@
 #pragma once
 
 #include "AnsiString.h"
-#include "CSuperSchemat.h"
+#include "CWordCardTiles.h"
 #include "DynamicArray.h"
 
 #include <cstdint>
 
-class CKarta;
 class CLitCyf;
 struct CSlowo;
 
@@ -19,7 +18,7 @@ struct CSlowo;
 //
 // Tiles in word order, tile i with value i + 1; the word card is no answer (touching it stops
 // the vehicle). The exercise owns tiles and card. Main thread only.
-class CSchemat10 : public CSuperSchemat {
+class CSchemat10 : public CWordCardTiles {
 public:
     // Draws a short word of the series and sets everything up; a placement that gives up starts
     // the whole set-up again, word draw included. CBlad 1 when a picture is missing, CBlad 9
@@ -28,24 +27,13 @@ public:
                TfmGry* form);
     ~CSchemat10() override;
 
-    void SetEnabled(bool enabled) override;
     void Restart(TObject* sender) override;
     void Draw() override;
     void DrawStrip() override;
-    bool ScanStep() override;
-    bool ScanStop() override;
-    bool PresentScanned() override;
-    bool ActivateScanned() override;
-    TRect* ScannedRect() override;
-    void Start(DirtyRectProc callback) override;
-    void Leave() override;
     // A blue frame on the tile made for the expected letter, even when an equal letter has
     // taken its turn and it stands in the row.
     void Help() override;
-    HitTestResult HitTest(int dx, int dy) override;
-    NearResult HitTestHere() override;
     bool Choose(int index, bool flag) override;
-    TPoint FigureStart(CLudek* vehicle) override;
 
     // A random place (left, top) for tile index during the set-up: inside the play area less
     // 100 design units on the right and bottom, above rowY less 100 design units, in quarter
@@ -61,9 +49,6 @@ public:
     // (LetterFileName), the marked sibilant as one tile CodeName + "_red".
     static DynamicArray<AnsiString> TileNames(const AnsiString& split);
 
-    // Random word draws before the table is searched in order.
-    static constexpr int kWordDrawTries = 100000;
-
     std::int32_t rowX = 0; // left edge of the row's next free place
     // During the set-up the lowest a tile may start (the layout's bottom less the card's height
     // and 10 design units); from the first DrawStrip on the top edge of the row's places.
@@ -72,11 +57,11 @@ public:
     DynamicArray<CLitCyf*> tiles;
     DynamicArray<Pozycja> positions; // the tiles' start places, by index
     std::int16_t expected = 1;       // 1-based number of the letter the row needs next
-    CKarta* wordCard = nullptr;
+
+protected:
+    const DynamicArray<CLitCyf*>& Choices() const override { return tiles; }
 
 private:
-    int DrawWord() const;
     void MakeItems();
     void DeleteItems();
-    bool ValidScanPosition() const;
 };

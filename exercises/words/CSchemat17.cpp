@@ -330,15 +330,10 @@ bool CSchemat17::Choose(int index, bool) {
     if (!(item->active && MatchesModel(index))) {
         if (finished)
             return false;
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        item->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(item);
         return false;
     }
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     if (vehicle)
         vehicle->Draw();
     // A placed item stands in the strip without a frame.
@@ -371,8 +366,7 @@ void CSchemat17::Help() {
             break;
         }
     }
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CSchemat17::Restart(TObject*) {

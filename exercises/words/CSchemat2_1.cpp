@@ -14,11 +14,6 @@ namespace {
 
 constexpr const char* kCardDir = "Data//Res//Kar//Nor//";
 
-const DynamicArray<CGrupa>& NoGroups() {
-    static const DynamicArray<CGrupa> none;
-    return none;
-}
-
 } // namespace
 
 CSchemat2_1::CSchemat2_1(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
@@ -56,7 +51,7 @@ CKarta* CSchemat2_1::MakeCard(int left, int top, int word, bool isActive) const 
 }
 
 void CSchemat2_1::MakeCards() {
-    const DynamicArray<CGrupa>& groups = form ? form->groups : NoGroups();
+    const DynamicArray<CGrupa>& groups = FormGroups(form);
     const WordGroupDraw drawn = DrawWordGroup(*this, groups);
     wordGroup = drawn.group;
     const CGrupa& group = groups[drawn.group];
@@ -139,15 +134,10 @@ bool CSchemat2_1::Choose(int index, bool) {
     if (index != target) {
         if (finished)
             return false;
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        card->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(card);
         return false;
     }
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     card->DrawFrame(ramkaGreen);
     card->active = false;
     const TRect from = card->frameRect;
@@ -166,8 +156,7 @@ void CSchemat2_1::Help() {
     if (finished)
         return;
     cards[target]->DrawFrame(ramkaBlue);
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CSchemat2_1::Restart(TObject*) {

@@ -1,27 +1,19 @@
 #include "CSchemat3_11.h"
 
-#include "CBlad.h"
 #include "CGraf.h"
 #include "CKarta.h"
 #include "CLudek.h"
 #include "Gra.h"
 #include "Layout.h"
 #include "Random.h"
-#include "TBitmap.h"
 #include "WordGroupDraw.h"
 #include "WordTable.h"
 
-#include <exception>
 #include <vector>
 
 namespace {
 
 constexpr const char* kCardDir = "Data//Res//Kar//Nor//";
-
-const DynamicArray<CGrupa>& NoGroups() {
-    static const DynamicArray<CGrupa> none;
-    return none;
-}
 
 } // namespace
 
@@ -63,7 +55,7 @@ CKarta* CSchemat3_11::MakeCard(TPoint at, int word, bool isActive) const {
 }
 
 void CSchemat3_11::MakeCards() {
-    const DynamicArray<CGrupa>& groups = form ? form->groups : NoGroups();
+    const DynamicArray<CGrupa>& groups = FormGroups(form);
     const WordGroupDraw drawn = DrawWordGroup(*this, groups);
     wordGroup = drawn.group;
     const CGrupa& group = groups[drawn.group];
@@ -126,14 +118,7 @@ void CSchemat3_11::Draw() {
 
 void CSchemat3_11::DrawStrip() {
     // The left end's width fixes where the first place is.
-    int leftWidth = 0;
-    try {
-        TBitmap left;
-        left.LoadFromFile(AnsiString("Data\\Res\\lewo") + SizeSuffix() + "_W.xbi");
-        leftWidth = left.Width();
-    } catch (const std::exception&) {
-        throw CBlad(1, kBrakZasobow);
-    }
+    const int leftWidth = StripPieceSize("lewo").cx;
     const int x = layoutRect.left + DesignLength(300);
     const int y = picture ? picture->screenRect.top : layoutRect.top;
     if (stripPending) {
@@ -162,15 +147,10 @@ bool CSchemat3_11::Choose(int index, bool) {
     if (index > kRightCards) {
         if (finished)
             return false;
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        card->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(card);
         return false;
     }
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
     // The green frame travels with the card and stays on it in the strip.
     card->DrawFrame(ramkaGreen);
     card->active = false;
@@ -198,8 +178,7 @@ void CSchemat3_11::Help() {
             break;
         }
     }
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CSchemat3_11::Restart(TObject*) {

@@ -1,51 +1,21 @@
 #include "CSchemat9.h"
 
 #include "CBlad.h"
-#include "CGraf.h"
 #include "CKarta.h"
 #include "CLitCyf.h"
 #include "CLudek.h"
 #include "CSlowo.h"
 #include "Gra.h"
 #include "Layout.h"
-#include "Random.h"
-#include "TBitmap.h"
 #include "WordTable.h"
 
 #include <algorithm>
-#include <exception>
-
-namespace {
-
-constexpr const char* kCardDir = "Data//Res//Kar//Nor//";
-
-// The width and height of a strip piece; CBlad 1 when it cannot be read.
-TSize PieceSize(const char* piece) {
-    try {
-        TBitmap bitmap;
-        bitmap.LoadFromFile(AnsiString("Data\\Res\\") + piece + SizeSuffix() + "_W.xbi");
-        return {bitmap.Width(), bitmap.Height()};
-    } catch (const std::exception&) {
-        throw CBlad(1, kBrakZasobow);
-    }
-}
-
-} // namespace
 
 CSchemat9::CSchemat9(TCanvas* screen, TCanvas* background, TCanvas* scene, CLudek* vehicle,
                      CWybor wybor, TfmGry* form)
-    : CSuperSchemat(screen, background, scene, vehicle, wybor, form) {
-    instruction = "S9";
+    : CWordCardTiles(screen, background, scene, vehicle, wybor, form, "S9") {
     placedChoice = nullptr;
-    SetUpGuarded(
-        true,
-        [this] {
-            finished = false;
-            // No scan frame for the picture: position 0 of the scan is the word card.
-            MakeInstructionPicture("sluch", false);
-            MakeItems();
-        },
-        [this] { DeleteItems(); });
+    SetUpOnCard([this] { MakeItems(); }, [this] { DeleteItems(); });
 }
 
 CSchemat9::~CSchemat9() {
@@ -102,35 +72,11 @@ bool CSchemat9::FitsStrip(const CSlowo& word) {
     return word.word.Length() <= 6 && word.split.Pos("_") > 0;
 }
 
-int CSchemat9::DrawWord() const {
-    const std::int32_t series = SeriesGroupMask(kSibilantMask);
-    auto fits = [series](int w) {
-        return (wordTable[w].flags & series) != 0 && FitsStrip(wordTable[w]);
-    };
-    for (int tries = 0; tries < kWordDrawTries; ++tries) {
-        const int w = GameRand() % kWordCount;
-        if (fits(w))
-            return w;
-    }
-    for (int w = 0; w < kWordCount; ++w)
-        if (fits(w))
-            return w;
-    throw CBlad(9, kZaMaloSlow);
-}
-
 void CSchemat9::MakeItems() {
     const int choiceCount = wybor.poziom >= 8 ? 5 : 3;
-    const int w = DrawWord();
+    const int w = DrawWord(FitsStrip);
     const CSlowo& word = wordTable[w];
-
-    wordCard =
-        new CKarta(picture->screenRect.left + DesignLength(16),
-                   picture->screenRect.top + DesignLength(16), screenCanvas, backgroundCanvas,
-                   sceneCanvas, word, kCardDir, form, false, true, AddDirtyRect, 0);
-    // The card answers like the picture it lies on.
-    wordCard->OnClick = [this](TObject*) { SayInstruction(); };
-    wordCard->OnDblClick = [this](TObject* sender) { Restart(sender); };
-    wordCard->SetVisible(false);
+    MakeWordCard(word);
 
     // The letters stand in a row near the bottom until DrawStrip puts them on the strip.
     const int cardWidth = wordCard->Width();
@@ -210,17 +156,6 @@ TPoint CSchemat9::RandomFreePosition(int index) const {
 
 // ---- Display --------------------------------------------------------------------------------
 
-void CSchemat9::SetEnabled(bool enabled) {
-    for (CLitCyf* choice : choices)
-        choice->SetEnabled(enabled);
-    for (CLitCyf* letter : letters)
-        letter->SetEnabled(enabled);
-    if (wordCard)
-        wordCard->SetEnabled(enabled);
-    if (picture)
-        picture->SetEnabled(enabled);
-}
-
 void CSchemat9::Draw() {
     for (CLitCyf* choice : choices)
         choice->Draw();
@@ -235,16 +170,12 @@ void CSchemat9::Draw() {
         letter->DrawFrame(ramkaYellow);
         letter->SetVisible(false);
     }
-    if (picture)
-        picture->Draw();
-    // The card lies on the picture.
-    if (wordCard)
-        wordCard->Draw();
+    DrawPictureAndCard();
 }
 
 void CSchemat9::DrawStrip() {
-    const TSize left = PieceSize("lewo");
-    const TSize middle = PieceSize("srodek");
+    const TSize left = StripPieceSize("lewo");
+    const TSize middle = StripPieceSize("srodek");
     const int inset = DesignLength(15);
     const int x0 = layoutRect.left + stripLeft;
     // The strip stands on the layout's bottom edge.
@@ -261,14 +192,6 @@ void CSchemat9::DrawStrip() {
     DrawStripAt(x0, y, static_cast<int>(letters.size()));
 }
 
-void CSchemat9::Start(DirtyRectProc callback) {
-    fadeThread = wordCard->StartCardFade(callback);
-}
-
-void CSchemat9::Leave() {
-    wordCard->SetVisible(true);
-}
-
 // ---- Answers --------------------------------------------------------------------------------
 
 bool CSchemat9::Choose(int index, bool) {
@@ -277,11 +200,7 @@ bool CSchemat9::Choose(int index, bool) {
     if (index != 0) {
         if (finished)
             return false;
-        PlayFeedbackSound(false);
-        stat.CurrentAttempt().wrong = stat.GetWrong() + 1;
-        choices[index]->DrawFrame(ramkaRed);
-        if (vehicle)
-            vehicle->Draw();
+        RegretAnswer(choices[index]);
         return false;
     }
     // Choice 0 is the red copy once the gap is filled.
@@ -297,8 +216,7 @@ bool CSchemat9::Choose(int index, bool) {
     // The chosen tile stays where it was, no longer drawn, tested or scanned; the glide fades
     // its place to the background.
     chosen->SetVisible(false);
-    PlayFeedbackSound(true);
-    stat.CurrentAttempt().correct = stat.GetCorrect() + 1;
+    PraiseAnswer();
 
     red->Draw();
     red->DrawFrame(ramkaGreen);
@@ -316,8 +234,7 @@ void CSchemat9::Help() {
     if (finished)
         return;
     choices[0]->DrawFrame(ramkaBlue);
-    stat.CurrentAttempt().hints = stat.GetHints() + 1;
-    RepaintGameForm();
+    CountHint();
 }
 
 void CSchemat9::Restart(TObject*) {
@@ -337,113 +254,4 @@ void CSchemat9::Restart(TObject*) {
     }
     // The strip drawn again covers the gap; Draw marks it yellow again.
     FinishRestart();
-}
-
-TPoint CSchemat9::FigureStart(CLudek* placed) {
-    std::vector<TRect> items;
-    if (wordCard)
-        items.push_back(wordCard->boardRect);
-    for (const CLitCyf* choice : choices)
-        items.push_back(choice->boardRect);
-    for (const CLitCyf* letter : letters)
-        items.push_back(letter->boardRect);
-    // A tenth of the vehicle's size and a pixel clear of the card, the choices and letters.
-    return RandomVehicleCornerWithMargin(placed, items, kFigureStartTries);
-}
-
-// ---- Vehicle tests ----------------------------------------------------------------------------
-
-HitTestResult CSchemat9::HitTest(int dx, int dy) {
-    if (!vehicle)
-        return {};
-    // The word card stops the vehicle, shown or not, and is never an answer.
-    vehicle->Offset(dx, dy);
-    const bool onCard = wordCard && vehicle->TouchesCard(wordCard);
-    vehicle->Offset(-dx, -dy);
-    if (onCard)
-        return {-1, -1};
-    const HitTestResult onChoice = HitTestItems(BoardItems(choices), dx, dy);
-    if (onChoice.state != 0)
-        return onChoice;
-    // So does a letter of the word.
-    vehicle->Offset(dx, dy);
-    bool onLetter = false;
-    for (CLitCyf* letter : letters)
-        if (letter->Visible() && vehicle->TouchesTile(letter)) {
-            onLetter = true;
-            break;
-        }
-    vehicle->Offset(-dx, -dy);
-    return onLetter ? HitTestResult{-1, -1} : HitTestResult{};
-}
-
-NearResult CSchemat9::HitTestHere() {
-    return HitTestItemsHere(BoardItems(choices));
-}
-
-// ---- Scanning: position 0 is the word card (-1), then the choices by left edge ----------------
-
-bool CSchemat9::ValidScanPosition() const {
-    return scanPos >= 0 && scanPos < static_cast<int>(scanOrder.size());
-}
-
-bool CSchemat9::ChoiceActive(int entry) const {
-    return entry >= 0 && entry < static_cast<int>(choices.size()) && choices[entry]->active;
-}
-
-bool CSchemat9::ScanStep() {
-    if (scanOrder.empty() && scanScratch.empty()) {
-        scanOrder.push_back(-1);
-        for (int i = 0; i < static_cast<int>(choices.size()); ++i)
-            scanScratch.push_back(i);
-        AppendScratchByLeftEdge(choices);
-    }
-    auto item = [this](int entry) -> CBoardItem* {
-        return entry < 0 ? static_cast<CBoardItem*>(wordCard) : choices[entry];
-    };
-    return StepModelScan([this](int entry) { return ChoiceActive(entry); },
-                         [item](int entry) { item(entry)->RemoveFrame(); },
-                         [item](int entry) { item(entry)->DrawFrame(ramkaOrange); });
-}
-
-bool CSchemat9::ScanStop() {
-    return StopModelScan([this](int entry) { return ChoiceActive(entry); },
-                         [this](int entry) {
-                             if (entry < 0)
-                                 wordCard->RemoveFrame();
-                             else
-                                 choices[entry]->RemoveFrame();
-                         });
-}
-
-bool CSchemat9::PresentScanned() {
-    if (!ValidScanPosition())
-        return false;
-    if (scanPos == 0)
-        wordCard->SayCard();
-    else
-        choices[scanOrder[scanPos]]->SayTile();
-    return true;
-}
-
-bool CSchemat9::ActivateScanned() {
-    if (!ValidScanPosition())
-        return false;
-    if (scanPos == 0) {
-        if (wordCard->OnClick)
-            wordCard->OnClick(wordCard);
-        return false;
-    }
-    const int index = scanOrder[scanPos];
-    if (!ChoiceActive(index))
-        return false;
-    return Choose(index, false);
-}
-
-TRect* CSchemat9::ScannedRect() {
-    const int index = ScannedItem();
-    if (!ChoiceActive(index))
-        return nullptr;
-    const CLitCyf* choice = choices[index];
-    return new TRect(Bounds(choice->Left(), choice->Top(), choice->Width(), choice->Height()));
 }

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "CSuperSchemat.h"
+#include "CWordCardTiles.h"
 #include "DynamicArray.h"
 
 #include <cstdint>
 #include <functional>
 #include <vector>
 
-class CKarta;
 class CLitCyf;
 struct CSlowo;
 
@@ -17,9 +16,9 @@ struct CSlowo;
 // in the play area, choice 0 the missing one. Bringing the vehicle onto it (or selecting it by
 // scanning) lets its red copy glide into the gap and completes the exercise. Instruction "S9".
 //
-// The exercise owns the choices, the letter tiles, the word card and, while the red copy
-// stands in the gap, the chosen tile it replaced. Main thread only.
-class CSchemat9 : public CSuperSchemat {
+// The exercise owns the choices, the letter tiles (its fixed tiles), the word card and, while
+// the red copy stands in the gap, the chosen tile it replaced. Main thread only.
+class CSchemat9 : public CWordCardTiles {
 public:
     // Draws a short word of the series and sets everything up; a placement that gives up starts
     // the whole set-up again, word draw included. CBlad 1 when a picture is missing, CBlad 9
@@ -28,24 +27,13 @@ public:
               TfmGry* form);
     ~CSchemat9() override;
 
-    void SetEnabled(bool enabled) override;
     void Restart(TObject* sender) override;
     void Draw() override;
     void DrawStrip() override;
-    bool ScanStep() override;
-    bool ScanStop() override;
-    bool PresentScanned() override;
-    bool ActivateScanned() override;
-    TRect* ScannedRect() override;
-    void Start(DirtyRectProc callback) override;
-    void Leave() override;
     void Help() override;
-    HitTestResult HitTest(int dx, int dy) override;
-    NearResult HitTestHere() override;
     // Choice 0 is right: its red copy glides into the gap. The copy is made before anything
     // changes, so a missing red picture raises CBlad 1 and leaves the exercise as it was.
     bool Choose(int index, bool flag) override;
-    TPoint FigureStart(CLudek* vehicle) override;
 
     // A random place (left, top) for choice index during the set-up: in quarter index % 4 + 1,
     // inside the play area less 100 design units on the right and bottom, less than 100 design
@@ -65,8 +53,6 @@ public:
     // Whether a word may be spelled here: a stem of at most six characters.
     static bool FitsStrip(const CSlowo& word);
 
-    // Random word draws before the table is searched in order.
-    static constexpr int kWordDrawTries = 100000;
     // Draws for one distractor before a repeated code stands.
     static constexpr int kRepeatDrawTries = 1000;
     // Draws for one distractor that may give the word's own code before the set-up gives up.
@@ -78,7 +64,6 @@ public:
     // After a right answer the chosen tile, hidden, while its red copy (choices[0]) stands in
     // the gap; null otherwise.
     CLitCyf* placedChoice = nullptr;
-    CKarta* wordCard = nullptr;
     std::int32_t stripLeft = 0; // the strip's left end, from the layout's left edge
     std::int32_t gapIndex = -1; // the gap tile in letters
     // The letters' set-up places, from the layout's origin.
@@ -87,11 +72,11 @@ public:
     std::int32_t gapX = 0; // the gap's screen place (left, top)
     std::int32_t gapY = 0;
 
+protected:
+    const DynamicArray<CLitCyf*>& Choices() const override { return choices; }
+    const DynamicArray<CLitCyf*>& FixedTiles() const override { return letters; }
+
 private:
-    int DrawWord() const;
     void MakeItems();
     void DeleteItems();
-    bool ValidScanPosition() const;
-    // The choice at a scan entry while it may be chosen.
-    bool ChoiceActive(int entry) const;
 };

@@ -3,6 +3,7 @@
 #include "CBlad.h"
 #include "CSlowo.h"
 #include "CSuperSchemat.h"
+#include "Gra.h"
 #include "Random.h"
 #include "WordTable.h"
 
@@ -90,4 +91,9 @@ WordGroupDraw DrawWordGroup(const CSuperSchemat& exercise, const DynamicArray<CG
     drawn.group = DrawWordGroupIndex(groups, exercise.wybor.gloski, exercise.wybor.poziom);
     drawn.model = DrawGroupModel(exercise, groups[drawn.group]);
     return drawn;
+}
+
+const DynamicArray<CGrupa>& FormGroups(const TfmGry* form) {
+    static const DynamicArray<CGrupa> none;
+    return form ? form->groups : none;
 }

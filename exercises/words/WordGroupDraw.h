@@ -4,6 +4,7 @@
 #include "DynamicArray.h"
 
 class CSuperSchemat;
+class TfmGry;
 
 // A word group of the course and the word an exercise of that group is built around: one more
 // word of the group at level II, the group's category word at level III.
@@ -31,3 +32,6 @@ int DrawGroupModel(const CSuperSchemat& exercise, const CGrupa& group);
 
 // The group and its model for the exercise, from groups (the game form's course table).
 WordGroupDraw DrawWordGroup(const CSuperSchemat& exercise, const DynamicArray<CGrupa>& groups);
+
+// The game form's course table; an empty one without a form (an exercise made outside a game).
+const DynamicArray<CGrupa>& FormGroups(const TfmGry* form);
