@@ -85,6 +85,15 @@ void TScreen::UpdateActive() {
     }
     if (active == active_)
         return;
+    // The control under the pointer is left while its form can still take the message: a form
+    // that comes up over it takes none of its hover with it, and once that form has gone the
+    // control is entered again only if the pointer is over it.
+    if (mouseControl_ && mouseControl_->Parent() == active_) {
+        TControl* left = mouseControl_;
+        mouseControl_ = nullptr;
+        left->Perform(CM_MOUSELEAVE);
+        UpdateCursor();
+    }
     TForm* previous = active_;
     active_ = active;
     if (previous)

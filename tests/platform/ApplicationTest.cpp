@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -158,11 +160,61 @@ TEST_F(ApplicationTest, AWindowOpenedByAClickTakesItsFirstClick) {
     headless->Click(120, 120);
     Pump();
     EXPECT_EQ(result, mrOk) << "the first click inside the modal window was lost";
-    // The opener's release ends after the window has closed, at the opener's pointer position.
-    const std::vector<std::string> expected = {"a:enter", "a:move", "a:down", "a:up",    "a:click",
+    // The opener is left as the window comes up; the opener's release ends after the window
+    // has closed, with the pointer where the window's click left it, over no control.
+    const std::vector<std::string> expected = {"a:enter", "a:move", "a:down", "a:up",   "a:click",
                                                "a:leave", "m:enter", "m:move", "m:down", "m:up",
-                                               "m:click", "m:leave", "a:enter"};
+                                               "m:click", "m:leave"};
     EXPECT_EQ(log, expected);
+}
+
+// A control that drops messages while its form is not active, like the game's picture buttons:
+// the window its click opens takes its hover away while it can still hear it, and after the
+// window it is entered again only when the pointer really is over it.
+TEST_F(ApplicationTest, AfterAModalWindowOnlyTheControlUnderThePointerIsEntered) {
+    struct Case {
+        const char* name;
+        TPoint closeAt; // where the window's closing control lies, in screen pixels
+        std::vector<std::string> afterClose;
+        bool openerUnderPointer;
+    };
+    const Case cases[] = {
+        {"closed away from the opener", {120, 120}, {"m:leave"}, false},
+        {"closed over the opener", {20, 20}, {"m:leave", "a:enter"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application->ResetForTesting();
+        log.clear();
+        TForm* opener = MakeForm(Rect(0, 0, 400, 300), clWhite);
+        auto* a = new LoggingControl(opener, log, "a");
+        a->SetBounds(0, 0, 50, 50);
+        a->onlyWhenActive = true;
+        TForm* modal = MakeForm(Rect(0, 0, 400, 300), clRed);
+        auto* m = new LoggingControl(modal, log, "m");
+        m->SetBounds(c.closeAt.x - 10, c.closeAt.y - 10, 30, 30);
+        m->onlyWhenActive = true;
+        m->OnClick = [&](TObject*) {
+            log.push_back("m:click");
+            modal->ModalResult = mrOk;
+        };
+        a->OnClick = [&](TObject*) {
+            log.push_back("a:click");
+            modal->ShowModal();
+        };
+        opener->Show();
+        headless->Click(10, 10);
+        headless->MouseMove(c.closeAt.x, c.closeAt.y);
+        headless->Click(c.closeAt.x, c.closeAt.y);
+        Pump();
+        const auto opened = std::find(log.begin(), log.end(), "a:click");
+        ASSERT_NE(opened, log.end());
+        EXPECT_EQ(*std::next(opened), "a:leave") << "the opener keeps its hover under the window";
+        const auto closed = std::find(log.begin(), log.end(), "m:click");
+        ASSERT_NE(closed, log.end());
+        EXPECT_EQ(std::vector<std::string>(std::next(closed), log.end()), c.afterClose);
+        EXPECT_EQ(Screen->MouseControl(), c.openerUnderPointer ? a : nullptr);
+    }
 }
 
 TEST_F(ApplicationTest, HintsStandAboveModalWindows) {
