@@ -85,15 +85,6 @@ void TScreen::UpdateActive() {
     }
     if (active == active_)
         return;
-    // The control under the pointer is left while its form can still take the message: a form
-    // that comes up over it takes none of its hover with it, and once that form has gone the
-    // control is entered again only if the pointer is over it.
-    if (mouseControl_ && mouseControl_->Parent() == active_) {
-        TControl* left = mouseControl_;
-        mouseControl_ = nullptr;
-        left->Perform(CM_MOUSELEAVE);
-        UpdateCursor();
-    }
     TForm* previous = active_;
     active_ = active;
     if (previous)
@@ -101,6 +92,15 @@ void TScreen::UpdateActive() {
     // The deactivation handler may have changed things; only announce what still holds.
     if (active_ == active && active)
         active->Perform(CM_ACTIVATE);
+}
+
+void TScreen::LeaveMouseControl() {
+    TControl* left = mouseControl_;
+    if (!left)
+        return;
+    mouseControl_ = nullptr;
+    left->Perform(CM_MOUSELEAVE);
+    UpdateCursor();
 }
 
 void TScreen::ControlGone(TControl* control) {

@@ -217,6 +217,29 @@ TEST_F(ApplicationTest, AfterAModalWindowOnlyTheControlUnderThePointerIsEntered)
     }
 }
 
+// The same for a form shown over the control without a modal loop, as a game comes up over
+// the menu: the control hears that it is left before the form covers it.
+TEST_F(ApplicationTest, AFormShownOverAControlTakesItsHover) {
+    TForm* below = MakeForm(Rect(0, 0, 400, 300), clWhite);
+    auto* a = new LoggingControl(below, log, "a");
+    a->SetBounds(0, 0, 50, 50);
+    a->onlyWhenActive = true;
+    below->Show();
+    headless->MouseMove(10, 10);
+    Pump();
+    ASSERT_EQ(Screen->MouseControl(), a);
+    log.clear();
+    TForm* above = MakeForm(Rect(0, 0, 400, 300), clRed);
+    above->Show();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:leave"}));
+    EXPECT_EQ(Screen->MouseControl(), nullptr);
+    above->Hide();
+    log.clear();
+    headless->MouseMove(11, 10);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:move"})) << "the pointer over the control again";
+}
+
 TEST_F(ApplicationTest, HintsStandAboveModalWindows) {
     const int pause = Application->HintPause;
     Application->HintPause = 0;
