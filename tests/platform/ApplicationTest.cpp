@@ -76,6 +76,14 @@ protected:
         form->SetBounds(bounds.left, bounds.top, bounds.Width(), bounds.Height());
         return form;
     }
+    // A control at bounds that, like the game's picture buttons, drops every message while its
+    // form is not the active one.
+    LoggingControl* ActiveOnlyControl(TForm* form, const char* name, TRect bounds) {
+        auto* control = new LoggingControl(form, log, name);
+        control->SetBounds(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+        control->onlyWhenActive = true;
+        return control;
+    }
     void Pump() { Application->ProcessMessages(); }
     TColor FramePixel(int x, int y) { return headless->Frame().GetPixel(x, y); }
 
@@ -187,13 +195,9 @@ TEST_F(ApplicationTest, AfterAModalWindowOnlyTheControlUnderThePointerIsEntered)
         Application->ResetForTesting();
         log.clear();
         TForm* opener = MakeForm(Rect(0, 0, 400, 300), clWhite);
-        auto* a = new LoggingControl(opener, log, "a");
-        a->SetBounds(0, 0, 50, 50);
-        a->onlyWhenActive = true;
+        auto* a = ActiveOnlyControl(opener, "a", Rect(0, 0, 50, 50));
         TForm* modal = MakeForm(Rect(0, 0, 400, 300), clRed);
-        auto* m = new LoggingControl(modal, log, "m");
-        m->SetBounds(c.closeAt.x - 10, c.closeAt.y - 10, 30, 30);
-        m->onlyWhenActive = true;
+        auto* m = ActiveOnlyControl(modal, "m", Bounds(c.closeAt.x - 10, c.closeAt.y - 10, 30, 30));
         m->OnClick = [&](TObject*) {
             log.push_back("m:click");
             modal->ModalResult = mrOk;
@@ -221,9 +225,7 @@ TEST_F(ApplicationTest, AfterAModalWindowOnlyTheControlUnderThePointerIsEntered)
 // the menu: the control hears that it is left before the form covers it.
 TEST_F(ApplicationTest, AFormShownOverAControlTakesItsHover) {
     TForm* below = MakeForm(Rect(0, 0, 400, 300), clWhite);
-    auto* a = new LoggingControl(below, log, "a");
-    a->SetBounds(0, 0, 50, 50);
-    a->onlyWhenActive = true;
+    auto* a = ActiveOnlyControl(below, "a", Rect(0, 0, 50, 50));
     below->Show();
     headless->MouseMove(10, 10);
     Pump();
@@ -294,9 +296,7 @@ TEST_F(ApplicationTest, DoubleClick) {
 
 TEST_F(ApplicationTest, TopmostFormTakesTheMouseAndOnlyTheActiveFormsControlsListen) {
     TForm* below = MakeForm(Rect(0, 0, 400, 300), clWhite);
-    auto* a = new LoggingControl(below, log, "a");
-    a->SetBounds(0, 0, 400, 300);
-    a->onlyWhenActive = true;
+    ActiveOnlyControl(below, "a", Rect(0, 0, 400, 300));
     below->Show();
     TForm* above = MakeForm(Rect(100, 100, 200, 200), clRed);
     auto* b = new LoggingControl(above, log, "b");
