@@ -49,7 +49,9 @@ protected:
 };
 
 // The screens of the two designs, for tests that run in both: 1280 × 960 and 1024 × 768.
-inline auto BothDesignScreens() { return ::testing::Values(TSize{1280, 960}, TSize{1024, 768}); }
+inline auto BothDesignScreens() {
+    return ::testing::Values(TSize{1280, 960}, TSize{1024, 768});
+}
 inline std::string ScreenName(const ::testing::TestParamInfo<TSize>& info) {
     return std::to_string(info.param.cx) + "x" + std::to_string(info.param.cy);
 }

@@ -102,7 +102,9 @@ protected:
         MainMenuTest::SetUp();
         UseScreen(GetParam());
     }
-    static TPoint Centre(const TControl* c) { return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2}; }
+    static TPoint Centre(const TControl* c) {
+        return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2};
+    }
     // The button's rectangle as the menu's display bitmap holds it.
     static std::vector<TColor> Shown(TfmMain* menu, const CButton* button) {
         std::vector<TColor> pixels;

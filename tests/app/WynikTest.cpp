@@ -359,7 +359,8 @@ TEST_F(WynikTest, ResultsFormWithoutItsPicturesIsBrakZasobow) {
 namespace {
 
 // The results form on the game's own picture, in one of the two designs.
-class ResultsFormOnTheGameFolder : public GameFolderTest, public ::testing::WithParamInterface<TSize> {
+class ResultsFormOnTheGameFolder : public GameFolderTest,
+                                   public ::testing::WithParamInterface<TSize> {
 protected:
     void SetUp() override {
         GameFolderTest::SetUp();
@@ -410,7 +411,8 @@ TEST_P(ResultsFormOnTheGameFolder, NamesStandClearOfTheirValuesAndOfTheFrame) {
         ASSERT_GE(frameRight, 0) << "no frame left of the text";
         ASSERT_GT(nameInkRight, firstInk);
         ASSERT_GT(valueInkLeft, nameInkRight);
-        EXPECT_GE(valueInkLeft - nameInkRight - 1, DesignLength(12)) << "the value touches its name";
+        EXPECT_GE(valueInkLeft - nameInkRight - 1, DesignLength(12))
+            << "the value touches its name";
         EXPECT_GE(firstInk - frameRight - 1, DesignLength(8)) << "the name touches the frame";
     }
     delete form;

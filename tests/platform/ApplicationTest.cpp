@@ -170,9 +170,9 @@ TEST_F(ApplicationTest, AWindowOpenedByAClickTakesItsFirstClick) {
     EXPECT_EQ(result, mrOk) << "the first click inside the modal window was lost";
     // The opener is left as the window comes up; the opener's release ends after the window
     // has closed, with the pointer where the window's click left it, over no control.
-    const std::vector<std::string> expected = {"a:enter", "a:move", "a:down", "a:up",   "a:click",
-                                               "a:leave", "m:enter", "m:move", "m:down", "m:up",
-                                               "m:click", "m:leave"};
+    const std::vector<std::string> expected = {"a:enter", "a:move",  "a:down",  "a:up",
+                                               "a:click", "a:leave", "m:enter", "m:move",
+                                               "m:down",  "m:up",    "m:click", "m:leave"};
     EXPECT_EQ(log, expected);
 }
 
@@ -239,7 +239,8 @@ TEST_F(ApplicationTest, AFormShownOverAControlTakesItsHover) {
     log.clear();
     headless->MouseMove(11, 10);
     Pump();
-    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:move"})) << "the pointer over the control again";
+    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:move"}))
+        << "the pointer over the control again";
 }
 
 TEST_F(ApplicationTest, HintsStandAboveModalWindows) {
