@@ -606,6 +606,9 @@ TEST_P(PictureDataGeometry, StripsFitTheirItemsAndStayBetweenTheInstructionPictu
     for (const char* part : {"srodek", "prawo"})
         EXPECT_EQ(H("Data/Res/" + std::string(part) + Sz() + "_W.xbi"), height);
     const PictureSize item = TileSize(l());
+    // Rows whose places stand 25 apart (four like the model, one word group, ordering) keep
+    // in step with the pieces, one place on each; the scattered letters' 20 apart cannot too.
+    EXPECT_EQ(item.width + D(25), srodek);
     const int pictureRight = D(38) + InstructionSize(l()).width;
     const int bottom = l().designHeight;
     struct Strip {
