@@ -55,12 +55,14 @@ const std::vector<CheckButtonInfo> kCheckButtons = {
     {"szzzczdzz", false, "sz   ż   cz   dż", 400, 60},
     {"szcdz", false, "s   z   c   dz", 400, 60},
     {"sszzzccdzzz", false, "ś   ź   ć   dź", 400, 60},
-    {"wyl", false, "wyłączone", 300, 56},
-    {"wl", false, "włączone", 300, 56},
-    {"opskwew", true, "przyciski po ćwiczeniu", 300, 56},
-    {"opskzew", true, "przyciski w każdym cyklu", 300, 56},
-    {"opsk1p", true, "jeden przełącznik", 300, 56},
-    {"opsk2p", true, "dwa przełączniki", 300, 56},
+    // The options form's column: wide enough for the longest caption at about the size of
+    // "wyłączone"; the slider and "czasprzejsc" beside it still end inside the design.
+    {"wyl", false, "wyłączone", 380, 56},
+    {"wl", false, "włączone", 380, 56},
+    {"opskwew", true, "przyciski po ćwiczeniu", 380, 56},
+    {"opskzew", true, "przyciski w każdym cyklu", 380, 56},
+    {"opsk1p", true, "jeden przełącznik", 380, 56},
+    {"opsk2p", true, "dwa przełączniki", 380, 56},
     // The about window's text (432 wide) and its 16-pixel scroll bar need 500 in the small design.
     {"jakgrac", false, "Jak grać", 620, 760, 500, 608},
 };

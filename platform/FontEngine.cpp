@@ -8,6 +8,8 @@
 #include FT_TRUETYPE_TABLES_H
 #include <fontconfig/fontconfig.h>
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -18,6 +20,15 @@ namespace {
 
 // Every font chosen must draw these: printable ASCII and the Polish letters.
 constexpr char32_t kPolishLetters[] = U"ąćęłńóśźżĄĆĘŁŃÓŚŹŻ";
+
+// Windows faces that the forms lay text out for, with a family of about their letter widths to
+// take when the face itself is not installed: the system's usual sans-serif is a tenth wider
+// than Tahoma, so text placed for Tahoma would run into what stands beside it.
+struct WidthTwin {
+    const char* name;
+    const char* family;
+};
+constexpr WidthTwin kWidthTwins[] = {{"Tahoma", "DejaVu Sans Condensed"}};
 
 // The em size of a font whose Height is 0: the default 8 points at 96 pixels per inch.
 constexpr int kDefaultEmPixels = 11;
@@ -129,6 +140,9 @@ std::shared_ptr<FontEngine::Impl::Face> FontEngine::Impl::Match(const std::strin
 
     if (!name.empty())
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    for (const WidthTwin& twin : kWidthTwins)
+        if (strcasecmp(name.c_str(), twin.name) == 0)
+            FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(twin.family));
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>("sans-serif"));
     FcPatternAddInteger(pattern, FC_WEIGHT, bold ? FC_WEIGHT_BOLD : FC_WEIGHT_REGULAR);
     FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);

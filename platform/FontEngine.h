@@ -55,7 +55,9 @@ struct TextRun {
 //
 // Any font name (the Windows names the program uses, such as "Tahoma" or "MS Sans Serif",
 // and names nobody has installed) resolves to the best installed scalable face, the name
-// first and then the system's sans-serif, that has every Polish letter; fsBold and fsItalic
+// first, then a family of its letter widths for a Windows face whose text the forms place
+// ("DejaVu Sans Condensed" for "Tahoma"), then the system's sans-serif, that has every Polish
+// letter; fsBold and fsItalic
 // choose the weight and slant, made up from the regular face when no real one exists.
 // Resolutions, faces, sizes and glyphs are cached, so drawing the same text again costs
 // lookups only. When no font can be found at all, every answer is empty: no glyphs, zero

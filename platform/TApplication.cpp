@@ -270,7 +270,9 @@ void TApplication::DispatchMouse(const TInputEvent& event) {
     }
     if ((msg == WM_LBUTTONUP || msg == WM_RBUTTONUP) && buttons_ == 0) {
         Screen->SetCaptureControl(nullptr);
-        TrackMouseControl(p);
+        // The click may have run a modal window's loop, which moved the pointer on: the
+        // control under it is the one where it is now, not where this release happened.
+        TrackMouseControl(Screen->CursorPos());
     }
 }
 

@@ -74,6 +74,10 @@ void TForm::SetVisible(bool visible) {
             BringToFront();
         return;
     }
+    // A form that comes up takes the pointer from the control under it, which hears so
+    // before anything covers it: no hover of it stays behind under the new form.
+    if (visible && TakesInput())
+        Screen->LeaveMouseControl();
     if (visible)
         PlaceForShow();
     SetVisibleFlag(visible);
@@ -97,8 +101,9 @@ TModalResult TForm::ShowModal() {
     ModalResult = mrNone;
     modal_ = true;
     // A capture left by the control that opened this window would take the window's first
-    // press to the opener's form.
+    // press to the opener's form; its hover is taken while the opener's form is still active.
     Screen->SetCaptureControl(nullptr);
+    Screen->LeaveMouseControl();
     Screen->PushModal(this);
     SetVisible(true);
     Screen->UpdateActive();
@@ -110,6 +115,8 @@ TModalResult TForm::ShowModal() {
         Screen->PopModal(this);
         throw;
     }
+    // Nothing under the pointer stays this window's once the caller's loop goes on.
+    Screen->LeaveMouseControl();
     modal_ = false;
     Screen->PopModal(this);
     SetVisible(false);

@@ -94,6 +94,15 @@ void TScreen::UpdateActive() {
         active->Perform(CM_ACTIVATE);
 }
 
+void TScreen::LeaveMouseControl() {
+    TControl* left = mouseControl_;
+    if (!left)
+        return;
+    mouseControl_ = nullptr;
+    left->Perform(CM_MOUSELEAVE);
+    UpdateCursor();
+}
+
 void TScreen::ControlGone(TControl* control) {
     if (capture_ == control)
         capture_ = nullptr;

@@ -31,6 +31,10 @@ public:
     void SetCaptureControl(TControl* control) { capture_ = control; }
     TControl* MouseControl() const { return mouseControl_; }
     void SetMouseControl(TControl* control);
+    // Sends CM_MOUSELEAVE to the control under the pointer; none is under it until the pointer
+    // is tracked again (the next mouse message). Forms call it before one of them comes up or
+    // a modal one goes, while the control's own form can still hear it.
+    void LeaveMouseControl();
     void SetCursorPos(TPoint p) { cursorPos_ = p; }
 
     // Keeping the stack, the active form and the frame up to date.

@@ -18,8 +18,9 @@ packages=(
     # the generated pictures: PNG contact sheet, and the word cards' drawings: colour emoji
     # (shaped with HarfBuzz), SVG drawings through librsvg and the openclipart drawings
     libpng-dev zlib1g-dev fonts-noto-color-emoji libharfbuzz-dev librsvg2-dev libcairo2-dev openclipart-svg
-    # text
-    libfreetype-dev libfontconfig-dev fonts-dejavu-core
+    # text (the condensed DejaVu faces stand in for Tahoma, whose widths the results window's
+    # layout needs)
+    libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
     # window, input and sound (the benchmarks compare against SDL as well)
     libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
     # running the window tests on a virtual X server

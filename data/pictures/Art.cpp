@@ -153,7 +153,8 @@ Image OptionsPicture(int w, int h) {
     Image image(w, h);
     ScreenBase(image, 0xE8F5E9, 0xE3F2FD, 42);
     Title(image, "Opcje", 72 * k, 505 * k, 118 * k, 0x2E7D32);
-    Draw(image, RoundedRect(490 * k, 140 * k, 1150 * k, 670 * k, 28 * k), White(0.55f), 480 * k, 130 * k, 1160 * k,
+    // The panel behind the controls, from "Skanowanie" to the right end of "Czas przejścia:".
+    Draw(image, RoundedRect(490 * k, 140 * k, 1250 * k, 670 * k, 28 * k), White(0.55f), 480 * k, 130 * k, 1260 * k,
          680 * k);
     DrawEmoji(image, 0x1F579, 110 * k, 300 * k, 280 * k);
     return image;
@@ -575,15 +576,14 @@ Image AboutPanelFace(bool enabled, bool checked, int w, int h) {
 }
 
 // The check buttons that stand together on a form (all of one size): the amounts, the levels
-// and the sound series of the menu, scanning off and on, and the four scanning choices of the
-// options form.
+// and the sound series of the menu, and the options form's column of scanning off and on and
+// the four scanning choices.
 std::vector<std::string> CheckGroupOf(const std::string& name) {
     static const std::vector<std::vector<std::string>> groups = {
         {"m", "s", "d"},
         {"pI", "pII", "pIII", "pIV"},
         {"szzzczdzz", "szcdz", "sszzzccdzzz"},
-        {"wyl", "wl"},
-        {"opskwew", "opskzew", "opsk1p", "opsk2p"},
+        {"wyl", "wl", "opskwew", "opskzew", "opsk1p", "opsk2p"},
     };
     for (const std::vector<std::string>& group : groups)
         if (std::find(group.begin(), group.end(), name) != group.end())

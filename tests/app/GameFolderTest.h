@@ -37,6 +37,21 @@ protected:
         unsetenv("XDG_CONFIG_HOME");
     }
 
+    // Puts the test on a screen of this size instead, and so in its design.
+    static void UseScreen(TSize screen) {
+        SetBackend(std::make_unique<HeadlessBackend>(screen.cx, screen.cy));
+        Application->ResetForTesting();
+        InitLayoutFor(screen.cx, screen.cy);
+    }
+
     std::filesystem::path previous;
     std::string settings; // the settings store's folder
 };
+
+// The screens of the two designs, for tests that run in both: 1280 × 960 and 1024 × 768.
+inline auto BothDesignScreens() {
+    return ::testing::Values(TSize{1280, 960}, TSize{1024, 768});
+}
+inline std::string ScreenName(const ::testing::TestParamInfo<TSize>& info) {
+    return std::to_string(info.param.cx) + "x" + std::to_string(info.param.cy);
+}

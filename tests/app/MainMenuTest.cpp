@@ -6,12 +6,16 @@
 #include "Layout.h"
 #include "PictureLibrary.h"
 #include "TApplication.h"
+#include "TScreen.h"
 #include "TfmMain.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -88,3 +92,69 @@ TEST_F(MainMenuTest, EscapeClosesTheMenu) {
     Application->ProcessMessages();
     EXPECT_TRUE(Application->Terminated());
 }
+
+namespace {
+
+// The menu in one of the two designs.
+class MenuAfterWindowTest : public MainMenuTest, public ::testing::WithParamInterface<TSize> {
+protected:
+    void SetUp() override {
+        MainMenuTest::SetUp();
+        UseScreen(GetParam());
+    }
+    static TPoint Centre(const TControl* c) {
+        return {c->Left() + c->Width() / 2, c->Top() + c->Height() / 2};
+    }
+    // The button's rectangle as the menu's display bitmap holds it.
+    static std::vector<TColor> Shown(TfmMain* menu, const CButton* button) {
+        std::vector<TColor> pixels;
+        for (int y = button->Top(); y < button->Top() + button->Height(); ++y)
+            for (int x = button->Left(); x < button->Left() + button->Width(); ++x)
+                pixels.push_back(menu->displayBitmap->GetPixel(x, y));
+        return pixels;
+    }
+    // Which face the button shows: compared with each face drawn afresh (which leaves the
+    // button showing its normal face).
+    static std::string FaceOf(TfmMain* menu, CButton* button) {
+        const std::vector<TColor> shown = Shown(menu, button);
+        button->SimulateMessage(CM_MOUSEENTER);
+        const std::vector<TColor> hover = Shown(menu, button);
+        button->Draw();
+        const std::vector<TColor> normal = Shown(menu, button);
+        EXPECT_NE(hover, normal);
+        return shown == normal ? "normal" : shown == hover ? "hover" : "neither";
+    }
+};
+
+} // namespace
+
+// "opcje" and "info" open full-screen windows whose "exit" lies where the menu's own "exit"
+// is. Closed by that button, the pointer is over the menu's "exit"; closed with Esc after the
+// pointer went back to the opener's place, it is over the opener.
+TEST_P(MenuAfterWindowTest, OnlyTheButtonUnderThePointerShowsItsHoverFaceAfterTheWindowCloses) {
+    for (const bool byEscape : {false, true})
+        for (const bool info : {false, true}) {
+            SCOPED_TRACE(std::string(info ? "info" : "opcje") + (byEscape ? ", Esc" : ", exit"));
+            TfmMain* menu = MakeMenu();
+            CButton* opener = info ? menu->infoButton : menu->optionsButton;
+            auto* backend = static_cast<HeadlessBackend*>(&Backend());
+            // Everything is queued first: the window's loop meets what follows the click.
+            backend->MouseMove(Centre(opener).x, Centre(opener).y);
+            backend->Click(Centre(opener).x, Centre(opener).y);
+            if (byEscape) {
+                backend->MouseMove(Centre(menu->exitButton).x, Centre(menu->exitButton).y);
+                backend->MouseMove(Centre(opener).x, Centre(opener).y);
+                backend->Char(27);
+            } else {
+                backend->MouseMove(Centre(menu->exitButton).x, Centre(menu->exitButton).y);
+                backend->Click(Centre(menu->exitButton).x, Centre(menu->exitButton).y);
+            }
+            Application->ProcessMessages();
+            ASSERT_EQ(Screen->ActiveForm(), menu) << "the window did not close";
+            EXPECT_EQ(FaceOf(menu, opener), byEscape ? "hover" : "normal");
+            EXPECT_EQ(FaceOf(menu, menu->exitButton), byEscape ? "normal" : "hover");
+            delete menu;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDesigns, MenuAfterWindowTest, BothDesignScreens(), ScreenName);

@@ -3,6 +3,7 @@
 #include "CSuperSchemat.h"
 #include "CTransBitmap.h"
 #include "CWynik.h"
+#include "GameFolderTest.h"
 #include "HeadlessBackend.h"
 #include "Layout.h"
 #include "PictureLibrary.h"
@@ -354,3 +355,68 @@ TEST_F(WynikTest, ResultsFormWithoutItsPicturesIsBrakZasobow) {
         fs::rename(saved, c.file);
     }
 }
+
+namespace {
+
+// The results form on the game's own picture, in one of the two designs.
+class ResultsFormOnTheGameFolder : public GameFolderTest,
+                                   public ::testing::WithParamInterface<TSize> {
+protected:
+    void SetUp() override {
+        GameFolderTest::SetUp();
+        UseScreen(GetParam());
+    }
+};
+
+// Navy text over the yellow picture; the orange frame and the gold pictures are not.
+bool IsInk(TColor c) {
+    return GetBValue(c) > GetRValue(c) + 20;
+}
+bool IsFrame(TColor c) {
+    return GetRValue(c) > 200 && GetGValue(c) < 190 && GetBValue(c) < 80;
+}
+
+} // namespace
+
+// The text placed for Tahoma: each name ends well before its value, and the names, right-aligned
+// on "Punkty:", keep clear of the window's frame, the longest one too.
+TEST_P(ResultsFormOnTheGameFolder, NamesStandClearOfTheirValuesAndOfTheFrame) {
+    DynamicArray<CSuperSchemat*> places = {new StatsOnly(14, 3, false, {2, 9}), nullptr};
+    CWynik results(nullptr, nullptr, &places, nullptr);
+    auto* form = new TfmWynik(Application, &results);
+    form->Show();
+    form->PaintNow();
+    const TBitmap& shown = form->Surface();
+    TLabel* const names[] = {form->LPunkty, form->LNieRoz, form->LPomoc, form->LNieRozp};
+    TLabel* const values[] = {form->LWPunkty, form->LWNieRoz, form->LWPomoc, form->LWNieRozp};
+    // The trophy and the stars stand right of design x 300.
+    const int right = DesignLength(300);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(names[i]->Caption().str());
+        int frameRight = -1, firstInk = -1, nameInkRight = -1, valueInkLeft = -1;
+        for (int x = 0; x < right; ++x)
+            for (int y = names[i]->Top(); y < names[i]->Top() + names[i]->Height(); ++y) {
+                const TColor c = shown.GetPixel(x, y);
+                if (IsFrame(c) && firstInk < 0)
+                    frameRight = x;
+                if (!IsInk(c))
+                    continue;
+                if (firstInk < 0)
+                    firstInk = x;
+                if (x < values[i]->Left())
+                    nameInkRight = x;
+                else if (valueInkLeft < 0)
+                    valueInkLeft = x;
+            }
+        ASSERT_GE(frameRight, 0) << "no frame left of the text";
+        ASSERT_GT(nameInkRight, firstInk);
+        ASSERT_GT(valueInkLeft, nameInkRight);
+        EXPECT_GE(valueInkLeft - nameInkRight - 1, DesignLength(12))
+            << "the value touches its name";
+        EXPECT_GE(firstInk - frameRight - 1, DesignLength(8)) << "the name touches the frame";
+    }
+    delete form;
+    delete places[0];
+}
+
+INSTANTIATE_TEST_SUITE_P(BothDesigns, ResultsFormOnTheGameFolder, BothDesignScreens(), ScreenName);

@@ -499,9 +499,17 @@ TEST_P(PictureDataGeometry, TilesOfOneKindAndNeighbouringCaptionsShareOneTypeSiz
     };
     EXPECT_GT(tileInk("dwa"), 0);
     EXPECT_NEAR(tileInk("dwa"), tileInk("siedem"), 1);
-    for (const std::vector<std::string>& group :
-         {std::vector<std::string>{"m", "s", "d"},
-          std::vector<std::string>{"pI", "pII", "pIII", "pIV"}}) {
+    const struct {
+        std::vector<std::string> names;
+        double tolerance; // of the first caption's ink height
+    } groups[] = {
+        {{"m", "s", "d"}, 0},
+        {{"pI", "pII", "pIII", "pIV"}, 0},
+        // The options form's column: every caption reaches from an ascender to a descender,
+        // the accents and the ogonek a little beyond, so they agree to within a tenth.
+        {{"wyl", "wl", "opskwew", "opskzew", "opsk1p", "opsk2p"}, 0.1},
+    };
+    for (const auto& [group, tolerance] : groups) {
         std::vector<int> heights;
         for (const std::string& name : group) {
             const auto face = Load(kGameDir / Lib("KSEN", name + Mm() + "_A_NC_W"));
@@ -510,7 +518,8 @@ TEST_P(PictureDataGeometry, TilesOfOneKindAndNeighbouringCaptionsShareOneTypeSiz
         }
         for (std::size_t i = 0; i < group.size(); ++i) {
             EXPECT_GT(heights[i], 0) << group[i];
-            EXPECT_NEAR(heights[i], heights[0], 1) << group[i] << " against " << group[0];
+            EXPECT_NEAR(heights[i], heights[0], std::max(1.0, tolerance * heights[0]))
+                << group[i] << " against " << group[0];
         }
     }
 }
@@ -597,6 +606,9 @@ TEST_P(PictureDataGeometry, StripsFitTheirItemsAndStayBetweenTheInstructionPictu
     for (const char* part : {"srodek", "prawo"})
         EXPECT_EQ(H("Data/Res/" + std::string(part) + Sz() + "_W.xbi"), height);
     const PictureSize item = TileSize(l());
+    // Rows whose places stand 25 apart (four like the model, one word group, ordering) keep
+    // in step with the pieces, one place on each; the scattered letters' 20 apart cannot too.
+    EXPECT_EQ(item.width + D(25), srodek);
     const int pictureRight = D(38) + InstructionSize(l()).width;
     const int bottom = l().designHeight;
     struct Strip {

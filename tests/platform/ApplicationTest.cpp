@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -73,6 +75,14 @@ protected:
         form->Color = colour;
         form->SetBounds(bounds.left, bounds.top, bounds.Width(), bounds.Height());
         return form;
+    }
+    // A control at bounds that, like the game's picture buttons, drops every message while its
+    // form is not the active one.
+    LoggingControl* ActiveOnlyControl(TForm* form, const char* name, TRect bounds) {
+        auto* control = new LoggingControl(form, log, name);
+        control->SetBounds(bounds.left, bounds.top, bounds.Width(), bounds.Height());
+        control->onlyWhenActive = true;
+        return control;
     }
     void Pump() { Application->ProcessMessages(); }
     TColor FramePixel(int x, int y) { return headless->Frame().GetPixel(x, y); }
@@ -158,11 +168,79 @@ TEST_F(ApplicationTest, AWindowOpenedByAClickTakesItsFirstClick) {
     headless->Click(120, 120);
     Pump();
     EXPECT_EQ(result, mrOk) << "the first click inside the modal window was lost";
-    // The opener's release ends after the window has closed, at the opener's pointer position.
-    const std::vector<std::string> expected = {"a:enter", "a:move", "a:down", "a:up",    "a:click",
-                                               "a:leave", "m:enter", "m:move", "m:down", "m:up",
-                                               "m:click", "m:leave", "a:enter"};
+    // The opener is left as the window comes up; the opener's release ends after the window
+    // has closed, with the pointer where the window's click left it, over no control.
+    const std::vector<std::string> expected = {"a:enter", "a:move",  "a:down",  "a:up",
+                                               "a:click", "a:leave", "m:enter", "m:move",
+                                               "m:down",  "m:up",    "m:click", "m:leave"};
     EXPECT_EQ(log, expected);
+}
+
+// A control that drops messages while its form is not active, like the game's picture buttons:
+// the window its click opens takes its hover away while it can still hear it, and after the
+// window it is entered again only when the pointer really is over it.
+TEST_F(ApplicationTest, AfterAModalWindowOnlyTheControlUnderThePointerIsEntered) {
+    struct Case {
+        const char* name;
+        TPoint closeAt; // where the window's closing control lies, in screen pixels
+        std::vector<std::string> afterClose;
+        bool openerUnderPointer;
+    };
+    const Case cases[] = {
+        {"closed away from the opener", {120, 120}, {"m:leave"}, false},
+        {"closed over the opener", {20, 20}, {"m:leave", "a:enter"}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Application->ResetForTesting();
+        log.clear();
+        TForm* opener = MakeForm(Rect(0, 0, 400, 300), clWhite);
+        auto* a = ActiveOnlyControl(opener, "a", Rect(0, 0, 50, 50));
+        TForm* modal = MakeForm(Rect(0, 0, 400, 300), clRed);
+        auto* m = ActiveOnlyControl(modal, "m", Bounds(c.closeAt.x - 10, c.closeAt.y - 10, 30, 30));
+        m->OnClick = [&](TObject*) {
+            log.push_back("m:click");
+            modal->ModalResult = mrOk;
+        };
+        a->OnClick = [&](TObject*) {
+            log.push_back("a:click");
+            modal->ShowModal();
+        };
+        opener->Show();
+        headless->Click(10, 10);
+        headless->MouseMove(c.closeAt.x, c.closeAt.y);
+        headless->Click(c.closeAt.x, c.closeAt.y);
+        Pump();
+        const auto opened = std::find(log.begin(), log.end(), "a:click");
+        ASSERT_NE(opened, log.end());
+        EXPECT_EQ(*std::next(opened), "a:leave") << "the opener keeps its hover under the window";
+        const auto closed = std::find(log.begin(), log.end(), "m:click");
+        ASSERT_NE(closed, log.end());
+        EXPECT_EQ(std::vector<std::string>(std::next(closed), log.end()), c.afterClose);
+        EXPECT_EQ(Screen->MouseControl(), c.openerUnderPointer ? a : nullptr);
+    }
+}
+
+// The same for a form shown over the control without a modal loop, as a game comes up over
+// the menu: the control hears that it is left before the form covers it.
+TEST_F(ApplicationTest, AFormShownOverAControlTakesItsHover) {
+    TForm* below = MakeForm(Rect(0, 0, 400, 300), clWhite);
+    auto* a = ActiveOnlyControl(below, "a", Rect(0, 0, 50, 50));
+    below->Show();
+    headless->MouseMove(10, 10);
+    Pump();
+    ASSERT_EQ(Screen->MouseControl(), a);
+    log.clear();
+    TForm* above = MakeForm(Rect(0, 0, 400, 300), clRed);
+    above->Show();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:leave"}));
+    EXPECT_EQ(Screen->MouseControl(), nullptr);
+    above->Hide();
+    log.clear();
+    headless->MouseMove(11, 10);
+    Pump();
+    EXPECT_EQ(log, (std::vector<std::string>{"a:enter", "a:move"}))
+        << "the pointer over the control again";
 }
 
 TEST_F(ApplicationTest, HintsStandAboveModalWindows) {
@@ -219,9 +297,7 @@ TEST_F(ApplicationTest, DoubleClick) {
 
 TEST_F(ApplicationTest, TopmostFormTakesTheMouseAndOnlyTheActiveFormsControlsListen) {
     TForm* below = MakeForm(Rect(0, 0, 400, 300), clWhite);
-    auto* a = new LoggingControl(below, log, "a");
-    a->SetBounds(0, 0, 400, 300);
-    a->onlyWhenActive = true;
+    ActiveOnlyControl(below, "a", Rect(0, 0, 400, 300));
     below->Show();
     TForm* above = MakeForm(Rect(100, 100, 200, 200), clRed);
     auto* b = new LoggingControl(above, log, "b");
