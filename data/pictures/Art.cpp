@@ -373,6 +373,9 @@ Image WordCardPicture(const std::string& stem, bool partner, int size) {
 
 namespace {
 
+// The card size whose picture decides the face of every size of the card: the large design's.
+constexpr int kFaceCardWidth = 110, kFaceCardHeight = 100;
+
 // A word card: the picture on a soft face. The partner card, another picture of the same
 // word, has a cream face in a coloured frame.
 Image Card(const std::string& stem, bool partner, int w, int h) {
@@ -384,7 +387,11 @@ Image Card(const std::string& stem, bool partner, int w, int h) {
     const Image picture = WordCardPicture(stem, partner, static_cast<int>(std::lround(size)));
     Image image(w, h);
     const Colour soft = partner ? Hex(0xFFFDF7) : Mix(tint, White(), 0.5f);
-    const Colour face = CardFace(soft, picture);
+    // The face is chosen from the picture at one size, so that the card has the same face in
+    // every size it is made in: a picture's rim differs a little from size to size.
+    const int faceSize = static_cast<int>(std::lround(WordCardSquare(partner, kFaceCardWidth, kFaceCardHeight).size));
+    const Colour face =
+        CardFace(soft, faceSize == static_cast<int>(std::lround(size)) ? picture : WordCardPicture(stem, partner, faceSize));
     image.Fill(partner ? tint : Mix(tint, Black(), 0.18f));
     Draw(image, RoundedRect(border, border, w - border, h - border, (partner ? 10 : 12) * k), face);
     DrawImage(image, picture, square.left, square.top, size, size);

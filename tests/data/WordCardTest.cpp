@@ -3,6 +3,7 @@
 // card is another picture than its card, and a picture stands out from its card.
 
 #include "Art.h"
+#include "PictureNames.h"
 #include "PictureSources.h"
 #include "Recipe.h"
 #include "WordArt.h"
@@ -16,6 +17,7 @@
 #include <set>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -198,6 +200,29 @@ TEST_F(WordCards, APartnerDrawsNoneOfItsCardsDrawings) {
             }
         }
     }
+}
+
+// A card keeps its face in every size it is made in: the large and the small design, and the
+// contact sheet's. The face shows in the middle of the band above the picture's square.
+TEST_F(WordCards, EveryCardHasOneFaceAtEverySize) {
+    std::vector<PictureSize> sizes;
+    for (const PictureLayout& layout : PictureLayouts())
+        sizes.push_back(CardSize(layout));
+    sizes.push_back({220, 220});
+    const auto faceOf = [](const Image& card, const CardSquare& square) {
+        const Pixel p = card.At(card.Width() / 2, static_cast<int>(std::floor(square.top)) - 1);
+        return std::make_tuple(std::lround(p.r * 255), std::lround(p.g * 255), std::lround(p.b * 255));
+    };
+    for (const CSlowo& word : wordTable)
+        for (const bool partner : {false, true}) {
+            const std::string stem = word.word.str();
+            std::set<std::tuple<long, long, long>> faces;
+            for (const PictureSize& size : sizes)
+                faces.insert(faceOf(WordCard(stem, partner, size.width, size.height),
+                                    WordCardSquare(partner, size.width, size.height)));
+            EXPECT_EQ(faces.size(), 1u) << stem << (partner ? " (partner)" : "") << " has " << faces.size()
+                                        << " faces";
+        }
 }
 
 // A pale picture (the white swan) lies on a deep face: most of the picture's rim, where it
