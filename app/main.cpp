@@ -74,6 +74,11 @@ enum class SecondStart { Done, NameTaken };
 // copy's now.
 SecondStart BringTheRunningCopyForward() {
     MainThreadQueue& queue = MainThreadQueue::Instance();
+    // A termination signal ends the asking, and no message follows.
+    const auto quitAsked = [&] {
+        queue.Serve();
+        return Application->Terminated();
+    };
     const std::int64_t deadline = TApplication::NowMs() + kLookForTheFirstCopyMs;
     for (;;) {
         if (HWND window = FindTheRunningCopysWindow()) {
@@ -82,16 +87,16 @@ SecondStart BringTheRunningCopyForward() {
         }
         if (TApplication::NowMs() >= deadline)
             break;
-        // A termination signal ends the waiting too.
         queue.WaitForWork(kPauseBetweenLooksMs);
-        queue.Serve();
-        if (Application->Terminated())
+        if (quitAsked())
             return SecondStart::Done;
         HANDLE existing = OpenMutexA(MUTEX_ALL_ACCESS, false, kMutexName);
         if (!existing)
             return SecondStart::NameTaken;
         CloseHandle(existing);
     }
+    if (quitAsked())
+        return SecondStart::Done;
     ShowWindow(Application->Handle(), SW_SHOW);
     MessageBoxA(Application->Handle(),
                 "Aplikacja jest aktualnie uruchomiona.\n\nZamknij proces aplikajcji lub uruchom ponownie "
