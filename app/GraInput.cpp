@@ -6,7 +6,9 @@
 #include "CSynchLoop.h"
 #include "Gra.h"
 #include "Layout.h"
+#include "MainThreadQueue.h"
 #include "Messages.h"
+#include "TApplication.h"
 #include "TTimer.h"
 
 #include <cmath>
@@ -166,6 +168,12 @@ void TfmGry::SelectScanned() {
             Rect(r.left - reach, r.top - reach, r.right + reach, r.bottom + reach);
         const int maxSteps = MaxDriveSteps();
         for (int pass = 0; pass < maxSteps; ++pass) {
+            // The drive keeps the main thread for seconds: a quit and the other copies'
+            // questions are served between its steps. A quit ends the drive, and the choice is
+            // not taken.
+            MainThreadQueue::Instance().ServeUrgent();
+            if (Application->Terminated())
+                return;
             const TPoint a = vehicle->HotSpot();
             const TRect v = vehicle->rect;
             const bool arrived = StrictlyInside(v.left, v.top, inner) ||

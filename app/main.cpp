@@ -2,6 +2,7 @@
 // main menu and the message loop.
 #include "CBlad.h"
 #include "Layout.h"
+#include "MainThreadQueue.h"
 #include "PictureLibrary.h"
 #include "QuitSignals.h"
 #include "ReportError.h"
@@ -15,6 +16,7 @@
 #include "sdl/SdlBackend.h"
 
 #include <clocale>
+#include <cstdint>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -23,6 +25,12 @@ namespace {
 
 const char* const kMutexName = "AppMERVO-VKPAA";
 const char* const kTitle = "Trelvistano Zr.K Demo";
+
+// How long a second copy keeps asking for the first copy's window while the first still holds
+// the lock, and the pause between the questions: a copy started at the same moment takes the lock
+// a little before it listens, and answers only once its start has got that far.
+constexpr int kLookForTheFirstCopyMs = 5000;
+constexpr int kPauseBetweenLooksMs = 100;
 
 // The one-copy lock while this copy holds it.
 HANDLE g_mutex = nullptr;
@@ -50,6 +58,53 @@ void ShowAndWriteMessage(const AnsiString& text) {
     ShowMessageWindow(text);
 }
 
+HWND FindTheRunningCopysWindow() {
+    HWND window = FindWindowA(nullptr, "Trelvistano Zr.K Demo Msg");
+    if (!window)
+        window = FindWindowA(nullptr, "Trelvistano Zr.K Demo Splash");
+    if (!window)
+        window = FindWindowA(nullptr, kTitle);
+    return window;
+}
+
+enum class SecondStart { Done, NameTaken };
+
+// Another copy holds the lock: its window is brought to the front, or after a while of asking the
+// message says that it cannot be. NameTaken when that copy ended meanwhile and the lock is this
+// copy's now.
+SecondStart BringTheRunningCopyForward() {
+    MainThreadQueue& queue = MainThreadQueue::Instance();
+    // A termination signal ends the asking, and no message follows.
+    const auto quitAsked = [&] {
+        queue.Serve();
+        return Application->Terminated();
+    };
+    const std::int64_t deadline = TApplication::NowMs() + kLookForTheFirstCopyMs;
+    for (;;) {
+        if (HWND window = FindTheRunningCopysWindow()) {
+            SetForegroundWindow(window);
+            return SecondStart::Done;
+        }
+        if (TApplication::NowMs() >= deadline)
+            break;
+        queue.WaitForWork(kPauseBetweenLooksMs);
+        if (quitAsked())
+            return SecondStart::Done;
+        HANDLE existing = OpenMutexA(MUTEX_ALL_ACCESS, false, kMutexName);
+        if (!existing)
+            return SecondStart::NameTaken;
+        CloseHandle(existing);
+    }
+    if (quitAsked())
+        return SecondStart::Done;
+    ShowWindow(Application->Handle(), SW_SHOW);
+    MessageBoxA(Application->Handle(),
+                "Aplikacja jest aktualnie uruchomiona.\n\nZamknij proces aplikajcji lub uruchom ponownie "
+                "komputer.",
+                kTitle, MB_ICONERROR);
+    return SecondStart::Done;
+}
+
 int WinMain() {
     Application->SetTitle("S-Trelvistano Zr.K Demo");
     InitLayout();
@@ -57,21 +112,8 @@ int WinMain() {
     HANDLE existing = OpenMutexA(MUTEX_ALL_ACCESS, false, kMutexName);
     if (existing) {
         CloseHandle(existing);
-        HWND window = FindWindowA(nullptr, "Trelvistano Zr.K Demo Msg");
-        if (!window)
-            window = FindWindowA(nullptr, "Trelvistano Zr.K Demo Splash");
-        if (!window)
-            window = FindWindowA(nullptr, kTitle);
-        if (window) {
-            SetForegroundWindow(window);
-        } else {
-            ShowWindow(Application->Handle(), SW_SHOW);
-            MessageBoxA(Application->Handle(),
-                        "Aplikacja jest aktualnie uruchomiona.\n\nZamknij proces aplikajcji lub uruchom ponownie "
-                        "komputer.",
-                        kTitle, MB_ICONERROR);
-        }
-        return 0;
+        if (BringTheRunningCopyForward() == SecondStart::Done)
+            return 0;
     }
     g_mutex = CreateMutexA(nullptr, false, kMutexName);
     Application->SetTitle(kTitle);

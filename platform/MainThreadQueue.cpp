@@ -1,5 +1,6 @@
 #include "MainThreadQueue.h"
 
+#include <algorithm>
 #include <chrono>
 #include <utility>
 
@@ -39,9 +40,17 @@ void MainThreadQueue::Synchronize(std::function<void()> call) {
 }
 
 void MainThreadQueue::Post(std::function<void()> call) {
+    Queue(Entry{std::move(call), nullptr, false});
+}
+
+void MainThreadQueue::PostUrgent(std::function<void()> call) {
+    Queue(Entry{std::move(call), nullptr, true});
+}
+
+void MainThreadQueue::Queue(Entry entry) {
     {
         std::lock_guard lock(mutex_);
-        queue_.push_back(Entry{std::move(call), nullptr});
+        queue_.push_back(std::move(entry));
     }
     workArrived_.notify_all();
     CallWakeHandler();
@@ -80,6 +89,26 @@ bool MainThreadQueue::Serve() {
             entry.waiter->done = true;
         }
         callDone_.notify_all();
+    }
+    return ran;
+}
+
+bool MainThreadQueue::ServeUrgent() {
+    if (!IsMainThread())
+        return false;
+    bool ran = false;
+    for (;;) {
+        std::function<void()> call;
+        {
+            std::lock_guard lock(mutex_);
+            const auto urgent = std::find_if(queue_.begin(), queue_.end(), [](const Entry& e) { return e.urgent; });
+            if (urgent == queue_.end())
+                break;
+            call = std::move(urgent->call);
+            queue_.erase(urgent);
+        }
+        ran = true;
+        call();
     }
     return ran;
 }

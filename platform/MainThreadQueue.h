@@ -15,6 +15,10 @@
 // thread runs them in Serve, which the message loop calls on every round; a loop sleeping in the
 // window system's event wait is woken through the wake handler, one without a window system
 // sleeps in WaitForWork. Calls run in the order they were handed in.
+//
+// A few calls must not wait for a long handler to end (a quit, another copy's question about
+// the windows): those are posted with PostUrgent, and a handler that keeps the main thread for
+// seconds runs them between its steps with ServeUrgent. Serve runs them in order with the rest.
 class MainThreadQueue {
 public:
     // The process-wide queue. It is never destroyed, so threads still running while the
@@ -39,11 +43,21 @@ public:
     // Serve that runs it, into the message loop.
     void Post(std::function<void()> call);
 
+    // Queues a call that may also run between the steps of a long handler (ServeUrgent). Such
+    // a call must leave alone what a handler may be in the middle of: it may end the program,
+    // look at the forms or bring the window forward, nothing more.
+    void PostUrgent(std::function<void()> call);
+
     // Main thread only (elsewhere it runs nothing and returns false): runs the queued calls,
     // including those queued meanwhile, until none is left. Returns true when any ran. A posted
     // call's exception ends the round and leaves the calls after it queued for the next one.
     // Calls may serve again themselves (nested modal loops).
     bool Serve();
+
+    // Main thread only: runs the queued urgent calls, including those queued meanwhile, and
+    // leaves every other call queued in its place. Returns true when any ran. For a handler
+    // that keeps the main thread busy; exceptions leave as from Serve.
+    bool ServeUrgent();
 
     // handler is called, from whichever thread queued, every time a call is queued and on every
     // Notify, so that a loop sleeping in the window system's event wait wakes up. An empty
@@ -70,7 +84,10 @@ private:
     struct Entry {
         std::function<void()> call;
         Waiter* waiter = nullptr;  // null for posted calls
+        bool urgent = false;
     };
+
+    void Queue(Entry entry);
 
     void CallWakeHandler();
 

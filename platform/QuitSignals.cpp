@@ -47,7 +47,8 @@ void QuitSignals::Start() {
                 int signal = 0;
                 if (sigwait(&set, &signal) != 0)
                     continue;
-                MainThreadQueue::Instance().Post([] { Application->Quit(); });
+                // Urgent: a handler that keeps the main thread for seconds ends on it too.
+                MainThreadQueue::Instance().PostUrgent([] { Application->Quit(); });
             }
         }).detach();
     });

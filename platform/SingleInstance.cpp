@@ -14,9 +14,9 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -38,8 +38,10 @@ constexpr int kClientTimeoutMs = 2000;
 // The server's wait for the main thread's answer: shorter than the client's patience, so a
 // copy whose main thread is busy still answers "0" before the asking copy gives up.
 constexpr int kLookupTimeoutMs = 1500;
-// How long the server waits for a client's request line.
+// How long the server waits for a client's request line, and for a client to take its answer.
 constexpr int kRequestTimeoutMs = 1000;
+// The connections the server keeps open at once.
+constexpr std::size_t kMaxConnections = 16;
 constexpr std::size_t kMaxRequest = 4096;
 constexpr std::size_t kMaxAnswer = 64;
 // Keeps "<runtime folder>/<prefix><stem>.sock" within a socket address for the usual folders.
@@ -206,17 +208,14 @@ bool SocketAddress(const std::string& path, sockaddr_un& address) {
     return true;
 }
 
-// Waits until fd is ready for events, the deadline passes or (when stopFd is given) a stop is
-// signalled; true only for fd ready.
-bool WaitReady(int fd, short events, Clock::time_point deadline, int stopFd = -1) {
+// Waits until fd is ready for events or the deadline passes; true only for fd ready.
+bool WaitReady(int fd, short events, Clock::time_point deadline) {
     for (;;) {
-        pollfd fds[2] = {{fd, events, 0}, {stopFd, POLLIN, 0}};
-        const int ready = ::poll(fds, stopFd >= 0 ? 2 : 1, MsLeft(deadline));
-        if (ready < 0 && errno == EINTR)
+        pollfd ready{fd, events, 0};
+        const int count = ::poll(&ready, 1, MsLeft(deadline));
+        if (count < 0 && errno == EINTR)
             continue;
-        if (ready <= 0 || (stopFd >= 0 && fds[1].revents != 0))
-            return false;
-        return (fds[0].revents & (events | POLLHUP | POLLERR)) != 0;
+        return count > 0 && (ready.revents & (events | POLLHUP | POLLERR)) != 0;
     }
 }
 
@@ -236,8 +235,8 @@ bool SendAll(int fd, std::string_view data, Clock::time_point deadline) {
     return true;
 }
 
-// Reads one line (without its '\n'); nullopt on timeout, stop, end of stream or an overlong line.
-std::optional<std::string> ReadLine(int fd, std::size_t limit, Clock::time_point deadline, int stopFd = -1) {
+// Reads one line (without its '\n'); nullopt on timeout, end of stream or an overlong line.
+std::optional<std::string> ReadLine(int fd, std::size_t limit, Clock::time_point deadline) {
     std::string line;
     char buffer[512];
     for (;;) {
@@ -256,7 +255,7 @@ std::optional<std::string> ReadLine(int fd, std::size_t limit, Clock::time_point
         }
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitReady(fd, POLLIN, deadline, stopFd))
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK) && WaitReady(fd, POLLIN, deadline))
             continue;
         return std::nullopt;
     }
@@ -297,16 +296,24 @@ std::optional<std::string> Ask(const std::string& path, const std::string& reque
 
 // ---- The server ----
 
-// Answers other copies' questions about this process's windows, one connection at a time, on a
-// thread of its own. A connection carries one request line and gets one answer line:
+// Answers other copies' questions about this process's windows on a thread of its own. A
+// connection carries one request line and gets one answer line:
 //   "FIND <title>\n"  -> "1\n" when one of this process's forms or its application window has
 //                        the title, "0\n" when not or when the main thread did not get to it in
 //                        time;
 //   "RAISE <title>\n" -> "1\n"; the window of that title is brought to the front by the main
 //                        thread afterwards.
-// Anything else gets "0\n"; a connection from another user gets nothing and is closed. The windows themselves are only touched on the main thread: a lookup is
-// posted there and waited for with a time limit, never with Synchronize, so a main thread that
-// is busy (or is itself stopping this server) delays an answer but never deadlocks.
+// Anything else gets "0\n"; a connection from another user gets nothing and is closed.
+//
+// Connections are served side by side: each has its own buffer and its own deadline, and all of
+// them wait in one poll, so a client that connects and says nothing holds up nobody else. At
+// most kMaxConnections are kept; a newcomer beyond that takes the place of the connection that
+// has waited longest for its request line.
+//
+// The windows themselves are only touched on the main thread: a lookup is posted there as an
+// urgent call and its answer awaited in the same poll, with a time limit, never with
+// Synchronize, so a main thread that is busy (or is itself stopping this server) delays an
+// answer but never deadlocks.
 class WindowServer {
 public:
     WindowServer() = default;
@@ -323,7 +330,8 @@ public:
         ::unlink(path.c_str());
         UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
         UniqueFd stop(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-        if (!listener.Valid() || !stop.Valid())
+        channel_->answered = UniqueFd(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
+        if (!listener.Valid() || !stop.Valid() || !channel_->answered.Valid())
             return false;
         if (::bind(listener.Get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
             return false;
@@ -339,19 +347,14 @@ public:
         return true;
     }
 
-    // Ends the thread (waking it from any wait), then removes the socket file.
+    // Ends the thread (waking it from its wait), closes the connections, then removes the
+    // socket file.
     void Stop() {
         if (!thread_.joinable())
             return;
-        {
-            std::lock_guard lock(channel_->mutex);
-            channel_->stopping = true;
-        }
-        channel_->changed.notify_all();
-        const std::uint64_t one = 1;
-        [[maybe_unused]] const ssize_t written = ::write(stop_.Get(), &one, sizeof one);
-        ::shutdown(listener_.Get(), SHUT_RDWR);
+        Signal(stop_.Get());
         thread_.join();
+        connections_.clear();
         ::unlink(path_.c_str());
         listener_.Reset();
         stop_.Reset();
@@ -362,74 +365,243 @@ private:
     // the server is gone.
     struct Channel {
         std::mutex mutex;
-        std::condition_variable changed;
-        std::uint64_t answered = 0;  // the last request id answered
-        bool found = false;
-        bool stopping = false;
+        // The lookups waited for, by request id; an answered one has its answer.
+        std::map<std::uint64_t, std::optional<bool>> lookups;
+        UniqueFd answered;  // signalled on every answer, to wake the server's poll
     };
 
+    struct Connection {
+        enum class Stage { Reading, LookingUp, Writing, Done };
+        UniqueFd fd;
+        Stage stage = Stage::Reading;
+        std::string buffer;       // the request read so far, then the answer still to send
+        std::uint64_t lookup = 0; // while LookingUp
+        Clock::time_point deadline;
+    };
+
+    static void Signal(int eventFd) {
+        const std::uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(eventFd, &one, sizeof one);
+    }
+
+    static void Drain(int eventFd) {
+        std::uint64_t count;
+        [[maybe_unused]] const ssize_t got = ::read(eventFd, &count, sizeof count);
+    }
+
     void Run() {
+        std::vector<pollfd> fds;
         for (;;) {
-            pollfd fds[2] = {{listener_.Get(), POLLIN, 0}, {stop_.Get(), POLLIN, 0}};
-            const int ready = ::poll(fds, 2, -1);
-            if (ready < 0 && errno == EINTR)
-                continue;
-            if (ready < 0 || fds[1].revents != 0 || (fds[0].revents & POLLNVAL) != 0)
-                return;
-            UniqueFd connection(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (!connection.Valid()) {
-                if (errno == EINVAL)
-                    return;  // shut down
-                continue;
+            const bool room = connections_.size() < kMaxConnections || OldestReading() != connections_.end();
+            fds.assign({{stop_.Get(), POLLIN, 0}, {channel_->answered.Get(), POLLIN, 0},
+                        {room ? listener_.Get() : -1, POLLIN, 0}});
+            // A connection waiting for the main thread is left out (a negative descriptor), so
+            // that its client hanging up meanwhile cannot wake the poll over and over.
+            for (const Connection& c : connections_) {
+                const bool writing = c.stage == Connection::Stage::Writing;
+                const bool polled = writing || c.stage == Connection::Stage::Reading;
+                fds.push_back({polled ? c.fd.Get() : -1, static_cast<short>(writing ? POLLOUT : POLLIN), 0});
             }
-            // Other users' programs get nothing, not even an answer.
-            if (PeerIsUs(connection.Get()))
-                Serve(connection.Get());
+            const int ready = ::poll(fds.data(), fds.size(), MsUntilFirstDeadline());
+            if (ready < 0 && errno != EINTR)
+                return;
+            if (ready > 0 && fds[0].revents != 0)
+                return;
+            if (ready > 0 && fds[1].revents != 0)
+                Drain(channel_->answered.Get());
+            for (std::size_t i = 0; ready > 0 && i < connections_.size(); ++i)
+                if (fds[i + 3].revents != 0)
+                    Progress(connections_[i]);
+            TakeAnswers();
+            EndOverdue();
+            std::erase_if(connections_, [](const Connection& c) { return c.stage == Connection::Stage::Done; });
+            if (ready > 0 && (fds[2].revents & POLLNVAL) != 0)
+                return;
+            if (ready > 0 && fds[2].revents != 0)
+                Accept();
         }
     }
 
-    void Serve(int connection) {
-        const auto deadline = Clock::now() + std::chrono::milliseconds(kRequestTimeoutMs);
-        const std::optional<std::string> request = ReadLine(connection, kMaxRequest, deadline, stop_.Get());
-        if (!request)
-            return;
-        const std::string answer = Answer(*request);
-        SendAll(connection, answer, Clock::now() + std::chrono::milliseconds(kRequestTimeoutMs));
+    // The connection still waiting for its request that came first, or end().
+    std::vector<Connection>::iterator OldestReading() {
+        auto oldest = connections_.end();
+        for (auto c = connections_.begin(); c != connections_.end(); ++c)
+            if (c->stage == Connection::Stage::Reading && (oldest == connections_.end() || c->deadline < oldest->deadline))
+                oldest = c;
+        return oldest;
     }
 
-    std::string Answer(const std::string& request) {
+    int MsUntilFirstDeadline() const {
+        if (connections_.empty())
+            return -1;
+        Clock::time_point first = connections_.front().deadline;
+        for (const Connection& c : connections_)
+            first = std::min(first, c.deadline);
+        // One more millisecond, so that the wake-up comes after the deadline, not just before.
+        return MsLeft(first) + 1;
+    }
+
+    void Accept() {
+        for (;;) {
+            // Every place answering: the rest wait in the backlog.
+            if (connections_.size() >= kMaxConnections && OldestReading() == connections_.end())
+                return;
+            UniqueFd fd(::accept4(listener_.Get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+            if (!fd.Valid()) {
+                if (errno == EINTR || errno == ECONNABORTED)
+                    continue;
+                return;  // none left (EAGAIN), or out of descriptors for now
+            }
+            // Other users' programs get nothing, not even an answer.
+            if (!PeerIsUs(fd.Get()))
+                continue;
+            if (connections_.size() >= kMaxConnections)
+                connections_.erase(OldestReading());
+            Connection c;
+            c.fd = std::move(fd);
+            c.deadline = Clock::now() + std::chrono::milliseconds(kRequestTimeoutMs);
+            connections_.push_back(std::move(c));
+            // The request is often there already.
+            Progress(connections_.back());
+        }
+    }
+
+    // Reads or writes what the connection's socket allows now.
+    void Progress(Connection& c) {
+        if (c.stage == Connection::Stage::Reading)
+            Read(c);
+        if (c.stage == Connection::Stage::Writing)
+            Write(c);
+    }
+
+    void Read(Connection& c) {
+        char buffer[512];
+        for (;;) {
+            const ssize_t got = ::recv(c.fd.Get(), buffer, sizeof buffer, 0);
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            if (got <= 0) {
+                c.stage = Connection::Stage::Done;  // closed, or failed, before a whole line
+                return;
+            }
+            c.buffer.append(buffer, static_cast<std::size_t>(got));
+            const std::size_t end = c.buffer.find('\n');
+            if (end != std::string::npos) {
+                // One request per connection: anything after the line is ignored.
+                c.buffer.resize(end);
+                Begin(c);
+                return;
+            }
+            if (c.buffer.size() > kMaxRequest) {
+                c.stage = Connection::Stage::Done;
+                return;
+            }
+        }
+    }
+
+    void Write(Connection& c) {
+        while (!c.buffer.empty()) {
+            const ssize_t sent = ::send(c.fd.Get(), c.buffer.data(), c.buffer.size(), MSG_NOSIGNAL);
+            if (sent > 0) {
+                c.buffer.erase(0, static_cast<std::size_t>(sent));
+                continue;
+            }
+            if (sent < 0 && errno == EINTR)
+                continue;
+            if (sent < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
+                return;
+            break;
+        }
+        c.stage = Connection::Stage::Done;
+    }
+
+    void Reply(Connection& c, std::string answer) {
+        c.buffer = std::move(answer);
+        c.stage = Connection::Stage::Writing;
+        c.deadline = Clock::now() + std::chrono::milliseconds(kRequestTimeoutMs);
+        Write(c);
+    }
+
+    // Answers the request in the connection's buffer, or starts the lookup that the answer waits
+    // for.
+    void Begin(Connection& c) {
         constexpr std::string_view find = "FIND ";
         constexpr std::string_view raise = "RAISE ";
-        const std::string_view text = request;
-        if (text.starts_with(find))
-            return Lookup(std::string(text.substr(find.size()))) ? "1\n" : "0\n";
+        const std::string_view text = c.buffer;
+        if (text.starts_with(find)) {
+            c.lookup = StartLookup(std::string(text.substr(find.size())));
+            c.stage = Connection::Stage::LookingUp;
+            c.deadline = Clock::now() + std::chrono::milliseconds(kLookupTimeoutMs);
+            return;
+        }
         if (text.starts_with(raise)) {
-            MainThreadQueue::Instance().Post([title = std::string(text.substr(raise.size()))] {
+            MainThreadQueue::Instance().PostUrgent([title = std::string(text.substr(raise.size()))] {
                 if (HWND window = FindLocalWindow(title.c_str()))
                     SetForegroundWindow(window);
             });
-            return "1\n";
+            Reply(c, "1\n");
+            return;
         }
-        return "0\n";
+        Reply(c, "0\n");
     }
 
-    bool Lookup(std::string title) {
+    std::uint64_t StartLookup(std::string title) {
         const std::uint64_t id = ++lastRequest_;
-        MainThreadQueue::Instance().Post([channel = channel_, id, title = std::move(title)] {
+        {
+            std::lock_guard lock(channel_->mutex);
+            channel_->lookups[id];
+        }
+        MainThreadQueue::Instance().PostUrgent([channel = channel_, id, title = std::move(title)] {
             const bool found = FindLocalWindow(title.c_str()) != nullptr;
             {
                 std::lock_guard lock(channel->mutex);
-                if (id >= channel->answered) {
-                    channel->answered = id;
-                    channel->found = found;
-                }
+                const auto waiting = channel->lookups.find(id);
+                if (waiting == channel->lookups.end())
+                    return;  // given up on
+                waiting->second = found;
             }
-            channel->changed.notify_all();
+            Signal(channel->answered.Get());
         });
-        std::unique_lock lock(channel_->mutex);
-        channel_->changed.wait_for(lock, std::chrono::milliseconds(kLookupTimeoutMs),
-                                   [&] { return channel_->answered >= id || channel_->stopping; });
-        return channel_->answered == id && channel_->found;
+        return id;
+    }
+
+    // The connections whose lookups the main thread has answered get their answers.
+    void TakeAnswers() {
+        for (Connection& c : connections_) {
+            if (c.stage != Connection::Stage::LookingUp)
+                continue;
+            std::optional<bool> found;
+            {
+                std::lock_guard lock(channel_->mutex);
+                const auto lookup = channel_->lookups.find(c.lookup);
+                if (lookup == channel_->lookups.end() || !lookup->second)
+                    continue;
+                found = lookup->second;
+                channel_->lookups.erase(lookup);
+            }
+            Reply(c, *found ? "1\n" : "0\n");
+        }
+    }
+
+    // A lookup not answered in time is answered "0"; a connection silent or unread past its
+    // deadline is closed.
+    void EndOverdue() {
+        const auto now = Clock::now();
+        for (Connection& c : connections_) {
+            if (c.stage == Connection::Stage::Done || now < c.deadline)
+                continue;
+            if (c.stage == Connection::Stage::LookingUp) {
+                {
+                    std::lock_guard lock(channel_->mutex);
+                    channel_->lookups.erase(c.lookup);
+                }
+                Reply(c, "0\n");
+            } else {
+                c.stage = Connection::Stage::Done;
+            }
+        }
     }
 
     std::string path_;
@@ -437,7 +609,9 @@ private:
     UniqueFd stop_;
     std::thread thread_;
     std::shared_ptr<Channel> channel_ = std::make_shared<Channel>();
-    std::uint64_t lastRequest_ = 0;  // the server thread's only
+    // The server thread's only, and Stop's once the thread has ended.
+    std::vector<Connection> connections_;
+    std::uint64_t lastRequest_ = 0;
 };
 
 // ---- The process's handles, names and remote windows ----

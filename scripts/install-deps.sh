@@ -23,8 +23,8 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
     # window, input and sound (the benchmarks compare against SDL as well)
     libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
-    # running the window tests on a virtual X server
-    xvfb xauth xdotool libx11-dev
+    # running the window tests on a virtual X server, some of them under a window manager
+    xvfb xauth xdotool libx11-dev openbox
     # the whole-program measurements (bench/desktop/run.sh): per-thread CPU with pidstat
     sysstat
     # Polish speech of the generated sounds

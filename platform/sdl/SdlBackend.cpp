@@ -317,6 +317,14 @@ int SdlBackend::MessageBox(const AnsiString& text, const AnsiString& caption, un
 }
 
 void SdlBackend::RaiseWindow() {
-    if (window_)
-        SDL_RaiseWindow(window_);
+    if (!window_)
+        return;
+    // On X11 raising leaves a minimised window an icon: it is restored first. The pump brings
+    // the window's state up to date (a raise may come in the middle of a long handler); the
+    // events it reads wait in SDL's queue for the loop. A full-screen window goes back to the
+    // full-screen state as SDL handles its restoring.
+    SDL_PumpEvents();
+    if ((SDL_GetWindowFlags(window_) & SDL_WINDOW_MINIMIZED) != 0)
+        SDL_RestoreWindow(window_);
+    SDL_RaiseWindow(window_);
 }

@@ -30,6 +30,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -660,6 +661,48 @@ TEST_F(KeysTest, SelectDrivesTheVehicleOntoTheScannedItemThenActivatesIt) {
     EXPECT_EQ(exercise->activations, 2);
     EXPECT_EQ(exercise->rectAtActivation, v);
     EXPECT_EQ(form->vehicle->pose, pose);
+}
+
+// A quit comes as a termination signal's does, an urgent call for the main thread: a drive
+// serves it between its steps and ends there, and the exercise takes no choice. Other queued
+// work waits until the drive is over.
+TEST_F(KeysTest, AQuitPendingWhenADriveStartsEndsItBeforeItsFirstStep) {
+    form->wybor.scan = 2;
+    form->pacer = new CSynchLoop(10);
+    const TRect start = form->vehicle->rect;
+    exercise->target = std::make_unique<TRect>(Rect(300, 100, 320, 120));
+    bool otherWorkRan = false;
+    MainThreadQueue::Instance().Post([&] { otherWorkRan = true; });
+    MainThreadQueue::Instance().PostUrgent([] { Application->Quit(); });
+
+    form->SelectScanned();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(form->vehicle->rect, start);
+    EXPECT_EQ(exercise->activations, 0);
+    EXPECT_FALSE(form->TDalej->Enabled());
+    EXPECT_FALSE(otherWorkRan);
+    MainThreadQueue::Instance().Serve();
+    EXPECT_TRUE(otherWorkRan);
+}
+
+TEST_F(KeysTest, AQuitFromAnotherThreadDuringADriveStopsTheVehicleWhereItWas) {
+    form->wybor.scan = 2;
+    form->pacer = new CSynchLoop(10);
+    // Far beyond the screen: the drive would take its 800 steps, 8 s.
+    exercise->target = std::make_unique<TRect>(Rect(100000, 90, 100020, 120));
+    TRect whenServed{};
+    std::thread signal([&] {
+        MainThreadQueue::Instance().PostUrgent([&] {
+            whenServed = form->vehicle->rect;
+            Application->Quit();
+        });
+    });
+    form->SelectScanned();
+    signal.join();
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(form->vehicle->rect, whenServed) << "the vehicle moved on after the quit";
+    EXPECT_LT(form->vehicle->rect.left, 101 + 800 * 2);
+    EXPECT_EQ(exercise->activations, 0);
 }
 
 // A whole step cannot land on a target thinner than a step: the drive ends within one step of

@@ -1,14 +1,17 @@
 // The real program as a desktop treats it, on X servers that these tests start and stop
 // themselves (each picks a free display number): a window opened with the mouse takes its
 // first click; SIGTERM, SIGINT and SIGHUP end the program as Esc does, in the menu, in a game
-// and in a modal window; losing the display keeps the settings and frees the lock, so the
-// next start on a new display shows the menu; dead keys in a UTF-8 locale do no harm (the
-// AddressSanitizer build sees any over-read).
+// in a modal window and during the drive to a scanned item; losing the display keeps the
+// settings and frees the lock, so the next start on a new display shows the menu; dead keys in
+// a UTF-8 locale do no harm (the AddressSanitizer build sees any over-read); a second start
+// brings back a copy minimised under a window manager, also past silent connections to its
+// socket, and of two copies started at once exactly one stays, with no message.
 #include "TJPEGImage.h"
 #include "XServer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -22,6 +25,8 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -48,10 +53,11 @@ std::optional<int> WaitForExit(pid_t child, int timeoutMs) {
     }
 }
 
+// Kills a child still running and reaps it; one reaped already is left alone.
 void KillAndReap(pid_t& child) {
     if (child <= 0)
         return;
-    if (!WaitForExit(child, 0)) {
+    if (waitpid(child, nullptr, WNOHANG) == 0) {
         kill(child, SIGKILL);
         waitpid(child, nullptr, 0);
     }
@@ -105,6 +111,38 @@ private:
     std::string display_;
 };
 
+// openbox on this process's display, for as long as the object lives.
+class WindowManager {
+public:
+    bool Start() {
+        pid_ = fork();
+        if (pid_ == 0) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, STDOUT_FILENO);
+            dup2(null, STDERR_FILENO);
+            execlp("openbox", "openbox", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        const auto deadline = Clock::now() + std::chrono::seconds(15);
+        while (!XServer::WindowManagerRunning()) {
+            if (pid_ < 0 || WaitForExit(pid_, 0) || Clock::now() >= deadline)
+                return false;
+            SleepMs(50);
+        }
+        return true;
+    }
+    ~WindowManager() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            if (!WaitForExit(pid_, 5000))
+                KillAndReap(pid_);
+        }
+    }
+
+private:
+    pid_t pid_ = -1;
+};
+
 bool Xdotool(const std::string& arguments) {
     return std::system(("xdotool " + arguments + " >/dev/null 2>&1").c_str()) == 0;
 }
@@ -138,6 +176,34 @@ std::vector<std::uint32_t> ChangeFrom(const std::vector<std::uint32_t>& before,
     return last;
 }
 
+// Waits until the screen differs from `before`, without waiting for it to settle (an animation
+// keeps changing it); false at the timeout.
+bool FirstChangeFrom(const std::vector<std::uint32_t>& before, int timeoutMs = 15000) {
+    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (Clock::now() < deadline) {
+        if (Sample() != before)
+            return true;
+        SleepMs(20);
+    }
+    return false;
+}
+
+// A client of the program's socket that connects and says nothing; -1 when it cannot connect.
+int SilentConnection(const fs::path& socket) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = socket.string();
+    if (path.size() >= sizeof address.sun_path)
+        return -1;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd >= 0 && connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 // The screen once it has not changed for half a second.
 std::vector<std::uint32_t> Settled() {
     return ChangeFrom({}, 15000);
@@ -168,6 +234,8 @@ constexpr int kExit[] = {1201, 769};      // the menu's, the options' and the ab
 constexpr int kScanningOn[] = {640, 313}; // the options' "on" check button
 constexpr int kHowToPlay[] = {560, 90};   // the about window's text switch
 constexpr int kGameStop[] = {1210, 432};
+
+const char* const kSecondCopyMessage = "Aplikacja jest aktualnie uruchomiona";
 
 // A picture's size, for the windows centred on the screen.
 std::pair<int, int> PictureSize(const fs::path& file) {
@@ -201,7 +269,8 @@ protected:
         black = Sample();
     }
     void TearDown() override {
-        KillAndReap(game);
+        for (pid_t& copy : copies)
+            KillAndReap(copy);
         screen.Stop();
         std::error_code ignored;
         fs::remove_all(scratch, ignored);
@@ -215,27 +284,42 @@ protected:
         fs::permissions(scratch / "runtime", fs::perms::owner_all);
     }
 
-    // Starts the program from the game folder; its stderr goes to a file.
-    void StartGame(const fs::path& folder = TRELVISTANO_GAME_DIR, bool utf8 = false) {
-        game = fork();
-        ASSERT_GE(game, 0);
-        if (game == 0) {
-            if (chdir(folder.c_str()) != 0)
+    struct Launch {
+        fs::path folder = TRELVISTANO_GAME_DIR;
+        std::string stderrFile = "stderr.txt";  // in the scratch folder
+        bool utf8 = false;
+        std::optional<unsigned> seed = std::nullopt;
+    };
+    // Starts a copy of the program; its pid (the test process ends it in TearDown).
+    pid_t StartCopy(const Launch& how) {
+        const pid_t copy = fork();
+        if (copy == 0) {
+            if (chdir(how.folder.c_str()) != 0)
                 _exit(90);
             const int err =
-                open((scratch / "stderr.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+                open((scratch / how.stderrFile).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(err, STDERR_FILENO);
             setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
             setenv("XDG_RUNTIME_DIR", (scratch / "runtime").c_str(), 1);
             setenv("SDL_AUDIODRIVER", "dummy", 1);
             setenv("SDL_VIDEODRIVER", "x11", 1);
-            if (utf8) {
+            if (how.utf8) {
                 setenv("LANG", "C.UTF-8", 1);
                 setenv("LC_ALL", "C.UTF-8", 1);
             }
+            if (how.seed)
+                setenv("TRELVISTANO_SEED", std::to_string(*how.seed).c_str(), 1);
             execl(TRELVISTANO_GAME_BINARY, TRELVISTANO_GAME_BINARY, static_cast<char*>(nullptr));
             _exit(91);
         }
+        if (copy > 0)
+            copies.push_back(copy);
+        return copy;
+    }
+    // Starts the program from the game folder; its stderr goes to a file.
+    void StartGame(const fs::path& folder = TRELVISTANO_GAME_DIR, bool utf8 = false) {
+        game = StartCopy({folder, "stderr.txt", utf8, std::nullopt});
+        ASSERT_GE(game, 0);
     }
     // Waits for the menu after a start; what it shows.
     std::vector<std::uint32_t> Menu() {
@@ -271,6 +355,7 @@ protected:
     VirtualScreen screen;
     std::vector<std::uint32_t> black;
     pid_t game = -1;
+    std::vector<pid_t> copies;  // every copy started, the game among them
 };
 
 } // namespace
@@ -358,28 +443,46 @@ TEST_F(Desktop, MessageWindowOpenedByTheMouseTakesItsFirstClick) {
 }
 
 TEST_F(Desktop, TerminationSignalsEndTheProgramAsEscDoes) {
-    enum State { InMenu, InGame, InModalWindow };
+    enum State { InMenu, InGame, InModalWindow, InDrive };
     const struct {
         State state;
         int signal;
     } cases[] = {{InMenu, SIGTERM},        {InMenu, SIGINT},        {InMenu, SIGHUP},
                  {InGame, SIGTERM},        {InGame, SIGINT},        {InGame, SIGHUP},
-                 {InModalWindow, SIGTERM}, {InModalWindow, SIGINT}, {InModalWindow, SIGHUP}};
+                 {InModalWindow, SIGTERM}, {InModalWindow, SIGINT}, {InModalWindow, SIGHUP},
+                 {InDrive, SIGTERM}};
+    const char* const names[] = {"menu", "game", "modal window", "drive to a scanned item"};
     for (const auto& c : cases) {
-        SCOPED_TRACE(std::string(c.state == InMenu   ? "menu"
-                                 : c.state == InGame ? "game"
-                                                     : "modal window") +
-                     ", " + strsignal(c.signal));
+        SCOPED_TRACE(std::string(names[c.state]) + ", " + strsignal(c.signal));
         ResetSettingsAndLock();
-        StartGame();
+        if (c.state == InDrive) {
+            // Scanning with two switches (l steps, k selects); with this seed the second item
+            // lies a drive of about a second and a half away.
+            fs::create_directories(scratch / "config" / "trelvistano");
+            std::ofstream(scratch / "config" / "trelvistano" / "settings.ini")
+                << "[HKEY_LOCAL_MACHINE\\SOFTWARE\\Varnesk\\Trelvistano.ZrK\\options]\n"
+                   "scan=dword:12\n";
+        }
+        game = StartCopy({.seed = 1});
+        ASSERT_GT(game, 0);
         const auto menu = Menu();
         ASSERT_TRUE(ClickDesign(kLevelII[0], kLevelII[1]));
         ASSERT_TRUE(ChangeFrom(menu, 5000) != menu) << "level II was not chosen";
         if (c.state != InMenu) {
             const auto before = SettledWithPointerAway();
-            ASSERT_TRUE(c.state == InGame ? ClickDesign(kStart[0], kStart[1])
-                                          : ClickDesign(kOptions[0], kOptions[1]));
+            ASSERT_TRUE(c.state == InModalWindow ? ClickDesign(kOptions[0], kOptions[1])
+                                                 : ClickDesign(kStart[0], kStart[1]));
             ASSERT_TRUE(ChangeFrom(before, 20000) != before);
+        }
+        if (c.state == InDrive) {
+            for (int step = 0; step < 2; ++step) {
+                const auto before = SettledWithPointerAway();
+                ASSERT_TRUE(Xdotool("key l"));
+                ASSERT_TRUE(ChangeFrom(before, 5000) != before) << "the scan did not step";
+            }
+            const auto highlighted = SettledWithPointerAway();
+            ASSERT_TRUE(Xdotool("key k"));
+            ASSERT_TRUE(FirstChangeFrom(highlighted, 5000)) << "no drive";
         }
         ASSERT_EQ(kill(game, c.signal), 0);
         const auto status = WaitForExit(game, 15000);
@@ -444,4 +547,79 @@ TEST_F(Desktop, DeadKeyPressesInAUtf8LocaleDoNoHarm) {
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0)
         << "wait status " << *status << "\n"
         << ReadFile(scratch / "stderr.txt");
+}
+
+TEST_F(Desktop, ASecondStartBringsBackAMinimisedCopyInItsMenuAndInItsOptions) {
+    WindowManager manager;
+    ASSERT_TRUE(manager.Start()) << "openbox did not start";
+    StartGame();
+    const auto menu = Menu();
+    const fs::path socket = scratch / "runtime" / "trelvistano-mutex-AppMERVO-VKPAA.sock";
+    for (const bool inOptions : {false, true}) {
+        SCOPED_TRACE(inOptions ? "options open, ten silent connections to the socket" : "menu");
+        auto shown = menu;
+        if (inOptions) {
+            ASSERT_TRUE(ClickDesign(kOptions[0], kOptions[1]));
+            ASSERT_TRUE(ChangeFrom(menu) != menu) << "no options window";
+            shown = SettledWithPointerAway();
+        }
+        ASSERT_TRUE(Xdotool("search --name '^Trelvistano Zr.K Demo$' windowminimize"));
+        ASSERT_TRUE(ChangeFrom(shown, 10000) == black) << "the window was not minimised";
+
+        // Clients that connect and never ask hold up nobody.
+        std::vector<int> silent;
+        for (int i = 0; inOptions && i < 10; ++i) {
+            silent.push_back(SilentConnection(socket));
+            ASSERT_GE(silent.back(), 0);
+        }
+        const pid_t second = StartCopy({.stderrFile = "second.txt"});
+        ASSERT_GT(second, 0);
+        const auto status = WaitForExit(second, 20000);
+        ASSERT_TRUE(status) << "the second start did not end";
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+        EXPECT_EQ(ReadFile(scratch / "second.txt").find(kSecondCopyMessage), std::string::npos);
+        ChangeFrom(black, 10000);
+        EXPECT_TRUE(SettledWithPointerAway() == shown) << "the first copy did not come back";
+        for (const int fd : silent)
+            close(fd);
+    }
+    // The options brought back take their first click, and their exit leads to the menu.
+    const auto options = SettledWithPointerAway();
+    ASSERT_TRUE(ClickDesign(kScanningOn[0], kScanningOn[1]));
+    EXPECT_TRUE(ChangeFrom(options, 3000) != options) << "the options took no click";
+    ASSERT_TRUE(ClickDesign(kExit[0], kExit[1]));
+    ChangeFrom(options, 5000);
+    const auto status = EscapeFromMenu();
+    ASSERT_TRUE(status) << "Esc did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+}
+
+TEST_F(Desktop, OfTwoCopiesStartedAtOnceExactlyOneStaysAndNeitherShowsAMessage) {
+    // As a double click on a launcher starts them, sixty times over.
+    for (int round = 0; round < 60; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        const pid_t a = StartCopy({.stderrFile = "a.txt"});
+        const pid_t b = StartCopy({.stderrFile = "b.txt"});
+        ASSERT_TRUE(a > 0 && b > 0);
+        std::optional<int> status;
+        bool aEnded = false;
+        const auto deadline = Clock::now() + std::chrono::seconds(20);
+        while (!status && Clock::now() < deadline) {
+            if ((status = WaitForExit(a, 0)))
+                aEnded = true;
+            else if (!(status = WaitForExit(b, 0)))
+                SleepMs(10);
+        }
+        ASSERT_TRUE(status) << "neither copy ended";
+        const std::string said = ReadFile(scratch / (aEnded ? "a.txt" : "b.txt"));
+        EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+        EXPECT_EQ(said.find(kSecondCopyMessage), std::string::npos) << said;
+
+        const pid_t stays = aEnded ? b : a;
+        ASSERT_FALSE(WaitForExit(stays, 0)) << "both copies ended";
+        ASSERT_EQ(kill(stays, SIGTERM), 0);
+        const auto last = WaitForExit(stays, 15000);
+        ASSERT_TRUE(last) << "the copy that stayed did not end on SIGTERM";
+        EXPECT_TRUE(WIFEXITED(*last) && WEXITSTATUS(*last) == 0) << "wait status " << *last;
+    }
 }

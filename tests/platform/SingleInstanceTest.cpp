@@ -1,4 +1,5 @@
 #include "HeadlessBackend.h"
+#include "MainThreadQueue.h"
 #include "SingleInstance.h"
 #include "TApplication.h"
 #include "TForm.h"
@@ -260,6 +261,12 @@ protected:
         static int counter = 0;
         return std::string("SiTest-") + what + "-" + std::to_string(::getpid()) + "-" + std::to_string(++counter);
     }
+    // Takes the name for this process as the program's start does: the check, then the claim.
+    static HANDLE HoldName(const std::string& name) {
+        if (OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()) != nullptr)
+            return nullptr;
+        return CreateMutexA(nullptr, false, name.c_str());
+    }
     TForm* ShownForm(const char* caption) {
         auto* form = new TForm(Application);
         form->BorderStyle = bsNone;
@@ -326,8 +333,7 @@ TEST_F(SingleInstanceTest, OpenTakesAFreeNameCreateClaimsItAndOnlyTheHolderFrees
 
 TEST_F(SingleInstanceTest, ClosingTheHoldingHandleAloneFreesTheName) {
     const std::string name = UniqueName("close");
-    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
-    HANDLE held = CreateMutexA(nullptr, false, name.c_str());
+    HANDLE held = HoldName(name);
     ASSERT_NE(held, nullptr);
     EXPECT_TRUE(CloseHandle(held));
     EXPECT_FALSE(Exists(MutexLockPath(name.c_str())));
@@ -381,8 +387,7 @@ TEST_F(SingleInstanceTest, AnotherProcessFindsTheFirstCopysWindowAndBringsItForw
 
 TEST_F(SingleInstanceTest, ASecondCopyBringsThisCopysWindowForward) {
     const std::string name = UniqueName("second");
-    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
-    HANDLE held = CreateMutexA(nullptr, false, name.c_str());
+    HANDLE held = HoldName(name);
     ASSERT_NE(held, nullptr);
     TForm* splash = ShownForm(kSplashTitle);
     TForm* other = ShownForm("other");
@@ -416,6 +421,82 @@ TEST_F(SingleInstanceTest, ABusyFirstCopyMakesTheAnswerLateNeverStuck) {
     EXPECT_NE(FindWindowA(nullptr, kMenuTitle), nullptr);
     first.CloseInput();
     EXPECT_EQ(first.WaitExit(), 0) << first.Output();
+}
+
+// A client that connects to the socket at path and says nothing; -1 when it cannot connect.
+int SilentConnection(const std::string& path) {
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    // A full backlog refuses for now (EAGAIN) until the server has accepted more.
+    while (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        if (errno != EAGAIN || Clock::now() >= deadline) {
+            ::close(fd);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return fd;
+}
+
+TEST_F(SingleInstanceTest, SilentConnectionsHoldUpNoCopyThatAsks) {
+    const std::string name = UniqueName("silent");
+    HANDLE held = HoldName(name);
+    ASSERT_NE(held, nullptr);
+    ShownForm(kMenuTitle);
+    const std::string socket = MutexSocketPath(name.c_str());
+
+    // Ten clients that never ask, then more of them than the server keeps at once (the newest
+    // take the places of the oldest silent ones); a few copies start meanwhile, side by side.
+    for (const int silentCount : {10, 40}) {
+        SCOPED_TRACE(std::to_string(silentCount) + " silent connections");
+        std::vector<int> silent;
+        for (int i = 0; i < silentCount; ++i) {
+            silent.push_back(SilentConnection(socket));
+            ASSERT_GE(silent.back(), 0);
+        }
+        const int raisesBefore = backend_->raises.load();
+        std::vector<std::unique_ptr<Peer>> copies;
+        for (int i = 0; i < 3; ++i)
+            copies.push_back(std::make_unique<Peer>(name, "next"));
+        for (auto& copy : copies) {
+            EXPECT_EQ(copy->WaitExit(true), 3) << copy->Output();
+            EXPECT_TRUE(copy->Has(std::string("found ") + kMenuTitle)) << copy->Output();
+            EXPECT_TRUE(copy->Has("foreground 1")) << copy->Output();
+        }
+        EXPECT_TRUE(Application->RunUntil([&] { return backend_->raises.load() >= raisesBefore + 3; }, kDeadlineMs));
+        for (const int fd : silent)
+            ::close(fd);
+    }
+    EXPECT_TRUE(CloseHandle(held));
+}
+
+TEST_F(SingleInstanceTest, AMainThreadServingOnlyUrgentCallsStillAnswersAndRaises) {
+    // As during a long handler that serves urgent calls between its steps.
+    const std::string name = UniqueName("urgent");
+    HANDLE held = HoldName(name);
+    ASSERT_NE(held, nullptr);
+    ShownForm(kMenuTitle);
+    bool otherCallRan = false;
+    MainThreadQueue::Instance().Post([&] { otherCallRan = true; });
+
+    Peer second(name, "second");
+    const auto deadline = Clock::now() + std::chrono::milliseconds(kDeadlineMs);
+    while (!(second.ExitCode() && backend_->raises.load() > 0) && Clock::now() < deadline) {
+        MainThreadQueue::Instance().ServeUrgent();
+        second.Poll();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(second.ExitCode(), 3) << second.Output();
+    EXPECT_TRUE(second.Has(std::string("found ") + kMenuTitle)) << second.Output();
+    EXPECT_TRUE(second.Has("foreground 1")) << second.Output();
+    EXPECT_EQ(backend_->raises.load(), 1);
+    EXPECT_FALSE(otherCallRan) << "only urgent calls may run between a handler's steps";
+    MainThreadQueue::Instance().Serve();
+    EXPECT_TRUE(otherCallRan);
+    EXPECT_TRUE(CloseHandle(held));
 }
 
 TEST_F(SingleInstanceTest, AKilledFirstCopyDoesNotBlockTheNextStart) {
@@ -595,8 +676,7 @@ TEST_F(SingleInstanceTest, OtherUsersGetNoAnswer) {
     if (::getuid() != 0)
         GTEST_SKIP() << "needs root to ask as another user";
     const std::string name = UniqueName("user");
-    EXPECT_EQ(OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()), nullptr);
-    HANDLE held = CreateMutexA(nullptr, false, name.c_str());
+    HANDLE held = HoldName(name);
     ASSERT_NE(held, nullptr);
     ShownForm(kMenuTitle);
     const std::string socket = MutexSocketPath(name.c_str());

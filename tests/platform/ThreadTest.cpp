@@ -14,6 +14,7 @@
 #include <memory>
 #include <mutex>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -242,6 +243,48 @@ TEST_F(Thread, PostedCallsRunInOrderAndTheirExceptionsLeaveServe) {
     EXPECT_EQ(order.size(), 3u);  // the call after the throw waits for the next round
     EXPECT_TRUE(queue.Serve());
     EXPECT_EQ(order.back(), 4);
+}
+
+TEST_F(Thread, ServeUrgentRunsOnlyTheUrgentCallsAndServeRunsEverythingInOrder) {
+    MainThreadQueue& queue = MainThreadQueue::Instance();
+    std::vector<std::string> ran;
+    auto record = [&](const char* name) { return [&ran, name] { ran.push_back(name); }; };
+    queue.Post(record("post 1"));
+    queue.PostUrgent([&] {
+        ran.push_back("urgent 1");
+        queue.PostUrgent(record("urgent 3"));  // queued while serving: same round
+    });
+    queue.Post(record("post 2"));
+    queue.PostUrgent(record("urgent 2"));
+
+    // Elsewhere than on the main thread nothing runs.
+    bool servedElsewhere = true;
+    std::thread([&] { servedElsewhere = queue.ServeUrgent(); }).join();
+    EXPECT_FALSE(servedElsewhere);
+    EXPECT_TRUE(ran.empty());
+
+    EXPECT_TRUE(queue.ServeUrgent());
+    EXPECT_EQ(ran, (std::vector<std::string>{"urgent 1", "urgent 2", "urgent 3"}));
+    EXPECT_FALSE(queue.ServeUrgent());
+    EXPECT_EQ(ran.size(), 3u);
+
+    // The other calls kept their places; Serve runs urgent calls with them, in posting order.
+    queue.PostUrgent(record("urgent 4"));
+    EXPECT_TRUE(queue.Serve());
+    EXPECT_EQ(ran, (std::vector<std::string>{"urgent 1", "urgent 2", "urgent 3", "post 1", "post 2", "urgent 4"}));
+
+    // A synchronized call is not urgent: it waits for Serve.
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        queue.Synchronize(record("synchronized"));
+        done = true;
+    });
+    ASSERT_TRUE(WaitUntil([&] { return queue.WaitForWork(0); }));
+    EXPECT_FALSE(queue.ServeUrgent());
+    EXPECT_FALSE(done.load());
+    EXPECT_TRUE(ServeUntil([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(ran.back(), "synchronized");
 }
 
 TEST_F(Thread, AWakeHandlerThatThrowsLeavesQueueingIntact) {

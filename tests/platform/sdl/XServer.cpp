@@ -1,5 +1,6 @@
 #include "XServer.h"
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 
@@ -52,6 +53,22 @@ std::vector<std::uint32_t> Grab(int x, int y, int width, int height) {
         }
     XDestroyImage(image);
     return pixels;
+}
+
+bool WindowManagerRunning() {
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None)
+        return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const bool announced = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False,
+                                              XA_WINDOW, &type, &format, &count, &after, &data) == Success &&
+                           type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return announced;
 }
 
 } // namespace XServer

@@ -15,4 +15,6 @@ int RootPixel(int x, int y);
 // The root window's pixels in the rectangle, row by row from the top, each 0x00BBGGRR; empty
 // when they cannot be read.
 std::vector<std::uint32_t> Grab(int x, int y, int width, int height);
+// Whether a window manager has announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
+bool WindowManagerRunning();
 } // namespace XServer
