@@ -13,6 +13,35 @@ int MulDivRound(std::int64_t a, std::int64_t b, std::int64_t c) {
     return static_cast<int>((a * b + c / 2) / c);
 }
 
+constexpr int kLanes = 16; // screen pixels of one step down
+
+void AddWeighted(const std::uint16_t* __restrict blue, int stride, std::uint32_t w,
+                 std::uint32_t* __restrict b, std::uint32_t* __restrict g,
+                 std::uint32_t* __restrict r) {
+    const std::uint16_t* __restrict green = blue + stride;
+    const std::uint16_t* __restrict red = green + stride;
+    for (int i = 0; i < kLanes; ++i) {
+        b[i] += w * blue[i];
+        g[i] += w * green[i];
+        r[i] += w * red[i];
+    }
+}
+
+// kLanes screen pixels of one row: the rows filtered across (each three planes `stride` apart)
+// from `at` on, weighted down, rounded and packed. With the fixed trip counts and the restrict
+// parameters the compiler vectorises the sums.
+void DownBlock(const std::uint16_t* const* planes, const std::uint16_t* weights, int count, int at,
+               int stride, std::uint32_t* __restrict out) {
+    std::uint32_t b[kLanes] = {}, g[kLanes] = {}, r[kLanes] = {};
+    for (int k = 0; k < count; ++k)
+        AddWeighted(planes[k] + at, stride, weights[k], b, g, r);
+    constexpr std::uint32_t half = FrameScaler::kOne * FrameScaler::kOne / 2;
+    constexpr int shift = 16; // kOne × kOne
+    for (int i = 0; i < kLanes; ++i)
+        out[i] = 0xFF000000u | ((r[i] + half) >> shift) << 16 | ((g[i] + half) >> shift) << 8 |
+                 (b[i] + half) >> shift;
+}
+
 } // namespace
 
 FrameScaler::FrameScaler(TPoint size) : FrameScaler(size, size) {}
@@ -63,6 +92,25 @@ void FrameScaler::Axis::Build(int p, int s) {
                     static_cast<std::size_t>(j - j0)] = static_cast<std::uint16_t>(upTo - before);
             before = upTo;
         }
+    }
+}
+
+void FrameScaler::FilterAcross(const std::uint8_t* row, int x0, int n, int stride,
+                               std::uint16_t* planes) const {
+    std::fill_n(planes, 3 * static_cast<std::size_t>(stride), std::uint16_t{0});
+    for (int x = 0; x < n; ++x) {
+        const auto j = static_cast<std::size_t>(x0 + x);
+        const std::uint16_t* w = &across_.weights[j * static_cast<std::size_t>(across_.taps)];
+        const std::uint8_t* p = row + 3 * static_cast<std::size_t>(across_.first[j]);
+        unsigned b = 0, g = 0, r = 0;
+        for (int k = 0; k < across_.count[j]; ++k, p += 3) {
+            b += w[k] * p[0];
+            g += w[k] * p[1];
+            r += w[k] * p[2];
+        }
+        planes[x] = static_cast<std::uint16_t>(b);
+        planes[stride + x] = static_cast<std::uint16_t>(g);
+        planes[2 * stride + x] = static_cast<std::uint16_t>(r);
     }
 }
 
@@ -120,40 +168,36 @@ void FrameScaler::Draw(const TBitmap& picture, const TRect& area, std::uint32_t*
                 screenRow(y), r.Width());
         return;
     }
-    // Down first: the picture rows under a screen row, weighted, over the columns that the
-    // screen pixels of the area cover; then across, along that sum.
-    const int x0 = r.left - placed_.left, x1 = r.right - placed_.left;
-    const int column0 = across_.first[static_cast<std::size_t>(x0)];
-    const int columns = across_.first[static_cast<std::size_t>(x1 - 1)] +
-                        across_.count[static_cast<std::size_t>(x1 - 1)] - column0;
-    std::vector<std::uint32_t> sum(static_cast<std::size_t>(columns) * 3);
+    // Across first, each picture row once: the screen columns of the area as three planes
+    // (blue, green, red) of sums that still carry the factor kOne, kept in a ring for as long as
+    // screen rows need them; then down, each screen row from the rows under it.
+    const int x0 = r.left - placed_.left, n = r.Width();
+    const int stride = (n + kLanes - 1) / kLanes * kLanes; // of a plane, whole blocks
+    const int ringSize = down_.taps;
+    std::vector<std::uint16_t> ring(static_cast<std::size_t>(ringSize) * 3 * stride);
+    std::vector<int> ringRow(static_cast<std::size_t>(ringSize), -1);
+    const auto across = [&](int row) {
+        const auto slot = static_cast<std::size_t>(row % ringSize);
+        std::uint16_t* planes = &ring[slot * 3 * static_cast<std::size_t>(stride)];
+        if (ringRow[slot] != row) {
+            ringRow[slot] = row;
+            FilterAcross(static_cast<const std::uint8_t*>(picture.ScanLine(row)), x0, n, stride,
+                         planes);
+        }
+        return static_cast<const std::uint16_t*>(planes);
+    };
+    std::vector<const std::uint16_t*> planes(static_cast<std::size_t>(down_.taps));
+    std::uint32_t block[kLanes];
     for (int y = r.top; y < r.bottom; ++y) {
         const auto i = static_cast<std::size_t>(y - placed_.top);
-        std::fill(sum.begin(), sum.end(), 0u);
-        for (int k = 0; k < down_.count[i]; ++k) {
-            const std::uint32_t w = down_.weights[i * static_cast<std::size_t>(down_.taps) +
-                                                  static_cast<std::size_t>(k)];
-            const auto* from =
-                static_cast<const std::uint8_t*>(picture.ScanLine(down_.first[i] + k)) +
-                3 * column0;
-            for (std::size_t c = 0; c < sum.size(); ++c)
-                sum[c] += w * from[c];
-        }
+        const int count = down_.count[i];
+        for (int k = 0; k < count; ++k)
+            planes[static_cast<std::size_t>(k)] = across(down_.first[i] + k);
+        const std::uint16_t* weights = &down_.weights[i * static_cast<std::size_t>(down_.taps)];
         std::uint32_t* out = screenRow(y);
-        for (int x = x0; x < x1; ++x) {
-            const auto j = static_cast<std::size_t>(x);
-            const std::uint16_t* w = &across_.weights[j * static_cast<std::size_t>(across_.taps)];
-            const std::uint32_t* s = &sum[static_cast<std::size_t>(across_.first[j] - column0) * 3];
-            std::uint32_t b = 0, g = 0, red = 0;
-            for (int k = 0; k < across_.count[j]; ++k, s += 3) {
-                b += w[k] * s[0];
-                g += w[k] * s[1];
-                red += w[k] * s[2];
-            }
-            constexpr std::uint32_t half = kOne * kOne / 2;
-            constexpr int shift = 16; // kOne × kOne
-            *out++ = 0xFF000000u | ((red + half) >> shift) << 16 | ((g + half) >> shift) << 8 |
-                     (b + half) >> shift;
+        for (int j = 0; j < n; j += kLanes) {
+            DownBlock(planes.data(), weights, count, j, stride, block);
+            std::copy_n(block, std::min(kLanes, n - j), out + j);
         }
     }
 }

@@ -51,6 +51,11 @@ private:
         void Build(int pictureLength, int screenLength);
     };
 
+    // n screen pixels from column x0 of one picture row, filtered across into three planes
+    // (blue, green, red) `stride` apart; the planes' ends past n are 0.
+    void FilterAcross(const std::uint8_t* row, int x0, int n, int stride,
+                      std::uint16_t* planes) const;
+
     TPoint picture_{};
     TPoint screen_{};
     TRect placed_{};

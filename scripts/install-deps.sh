@@ -22,8 +22,9 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core
     # window, input and sound (the benchmarks compare against SDL as well)
     libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
-    # running the window tests on a virtual X server
-    xvfb xauth xdotool libx11-dev
+    # running the window tests on a virtual X server (XRandR changes its resolution in the tests,
+    # the present benchmark puts shared-memory images itself)
+    xvfb xauth xdotool libx11-dev libxrandr-dev libxext-dev
     # the whole-program measurements (bench/desktop/run.sh): per-thread CPU with pidstat
     sysstat
     # Polish speech of the generated sounds

@@ -4,6 +4,7 @@
 #include "TBitmap.h"
 #include "WinApi.h"
 #include "XConnectionLoss.h"
+#include "XScreenFollow.h"
 
 #include <SDL.h>
 
@@ -116,8 +117,10 @@ SdlBackend::SdlBackend() {
 SdlBackend::~SdlBackend() {
     if (g_displayOwner == this)
         g_displayOwner = nullptr;
-    if (window_)
+    if (window_) {
+        XScreenFollow::Stop();
         SDL_DestroyWindow(window_);
+    }
     if (arrow_)
         SDL_FreeCursor(arrow_);
     if (hand_)
@@ -137,6 +140,7 @@ void SdlBackend::EnsureWindow() {
         throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
     SDL_StopTextInput();
     SDL_RaiseWindow(window_);
+    XScreenFollow::Start(window_);
     needsFullPresent_ = true;
 }
 

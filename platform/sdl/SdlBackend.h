@@ -17,8 +17,9 @@ struct SDL_Cursor;
 // The window opens with the first picture presented, so a start that ends early (a second
 // copy, a screen too small) never flashes one. Only the changed areas are copied to the
 // window. The screen's size is read once: the forms keep the layout of the start size, and when
-// the resolution changes while the program runs, the frame is shown scaled to fit the new screen
-// (aspect kept, centred on black) and pointer positions are mapped back to the start size;
+// the resolution changes while the program runs, the window follows the new screen (with or
+// without a window manager), the frame is shown scaled to fit it (aspect kept, centred on black)
+// and pointer positions are mapped back to the start size;
 // at the start size again it is shown 1:1. Every SDL event is turned into the layer's input in
 // one place, Translate; there is no text input, characters come from keys. On X11, losing the
 // display runs OnDisplayLost and ends the process at once with kDisplayLostExitCode, before any
