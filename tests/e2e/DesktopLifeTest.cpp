@@ -174,6 +174,7 @@ constexpr int kExit[] = {1201, 769};      // the menu's, the options' and the ab
 constexpr int kScanningOn[] = {640, 313}; // the options' "on" check button
 constexpr int kHowToPlay[] = {560, 90};   // the about window's text switch
 constexpr int kGameStop[] = {1210, 432};
+constexpr int kGameButtons[] = {1130, 0}; // the left edge of the game's column of buttons
 
 // A picture's size, for the windows centred on the screen.
 std::pair<int, int> PictureSize(const fs::path& file) {
@@ -488,24 +489,37 @@ Shot Scaled(const Shot& frame, int w, int h) {
     return shot;
 }
 
-// Waits up to timeoutMs for the screen to show `expected`, the pointer away from every control;
-// a description of the difference when it does not.
-::testing::AssertionResult ShowsWithin(const Shot& expected, int timeoutMs = 20000) {
+// The part of the shot inside the area, the rest black.
+Shot Only(Shot shot, const TRect& area) {
+    for (int y = 0; y < shot.h; ++y)
+        for (int x = 0; x < shot.w; ++x)
+            if (!area.Contains({x, y}))
+                shot.pixels[static_cast<std::size_t>(y * shot.w + x)] = 0;
+    return shot;
+}
+
+// Waits up to 20 s for the screen to show `expected` (inside the area, unless it is empty), the
+// pointer away from every control; a description of the difference when it does not.
+::testing::AssertionResult ShowsWithin(const Shot& expected, const TRect& area = {}) {
     Xdotool("mousemove 5 5");
-    const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+    const auto part = [&](Shot shot) {
+        return area.IsEmpty() ? shot : Only(std::move(shot), area);
+    };
+    const Shot wanted = part(expected);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
     Shot now;
     do {
-        now = Screenshot();
-        if (now == expected)
+        now = part(Screenshot());
+        if (now == wanted)
             return ::testing::AssertionSuccess();
         SleepMs(200);
     } while (Clock::now() < deadline);
-    if (now.w != expected.w || now.h != expected.h)
+    if (now.w != wanted.w || now.h != wanted.h)
         return ::testing::AssertionFailure() << "the screen is " << now.w << "x" << now.h
-                                             << ", not " << expected.w << "x" << expected.h;
+                                             << ", not " << wanted.w << "x" << wanted.h;
     std::size_t differ = 0, first = 0;
     for (std::size_t i = 0; i < now.pixels.size(); ++i)
-        if (now.pixels[i] != expected.pixels[i] && differ++ == 0)
+        if (now.pixels[i] != wanted.pixels[i] && differ++ == 0)
             first = i;
     return ::testing::AssertionFailure()
            << differ << " of " << now.pixels.size() << " pixels differ, the first at "
@@ -529,6 +543,10 @@ public:
         const TRect on = fit.ScreenArea(Bounds(p.x, p.y, 1, 1));
         return Xdotool("mousemove " + std::to_string((on.left + on.right) / 2) + " " +
                        std::to_string((on.top + on.bottom) / 2) + " click 1");
+    }
+    // Where the screen now shows a rectangle of the frame.
+    TRect OnScreen(const TRect& r) const {
+        return FrameScaler(size_, {XServer::ScreenWidth(), XServer::ScreenHeight()}).ScreenArea(r);
     }
     // A point of the 1280 × 960 design, which a frame of at least that size shows centred.
     TPoint Design(const int (&p)[2]) const {
@@ -563,12 +581,17 @@ protected:
         playing = AfterChangeFrom(menu);
         ASSERT_NE(playing, menu) << "no game";
     }
-    // On the screen as it is now: the game shown scaled; its stop button, the results' exit and
-    // the menu's options button take their clicks; the options stay up.
+    // On the screen as it is now: the game's buttons shown scaled; its stop button, the
+    // results' exit and the menu's options button take their clicks; the options stay up. (The
+    // rest of the game is left out: in a slow build the screen can keep a step of a card's
+    // fade-in that the game's own surface has gone past, until anything redraws it.)
     void LeaveTheGameForTheOptions(const Frame& frame) {
         const int w = XServer::ScreenWidth(), h = XServer::ScreenHeight();
         SCOPED_TRACE(testing::Message() << w << "x" << h);
-        EXPECT_TRUE(ShowsWithin(Scaled(playing, w, h))) << "the game";
+        const TPoint corner = frame.Design(kGameButtons);
+        const TRect buttons =
+            frame.OnScreen(Rect(corner.x, corner.y, corner.x + 150, corner.y + 960));
+        EXPECT_TRUE(ShowsWithin(Scaled(playing, w, h), buttons)) << "the game's buttons";
         ASSERT_TRUE(frame.Click(frame.Design(kGameStop)));
         const Shot results = AfterChangeFrom(Scaled(playing, w, h));
         ASSERT_NE(results, Scaled(playing, w, h)) << "the game's stop button took no click";
