@@ -4,7 +4,7 @@
 #include <cstring>
 
 // On x86-64 a CPU with SSSE3 (nearly every one since 2011) moves the bytes of four pixels into
-// place with one shuffle; the compiler's vector types say it without an instruction set's
+// place with one byte shuffle; the compiler's vector types say it without an instruction set's
 // intrinsics, and the function that uses them is built for SSSE3 and called only where the CPU
 // has it. Elsewhere, and under ThreadSanitizer, the word-at-a-time blocks serve alone.
 #if defined(__GNUC__) && defined(__x86_64__) && !defined(TRELVISTANO_NO_CPU_DISPATCH)
@@ -39,38 +39,26 @@ inline void ConvertBlock(const std::uint8_t* __restrict s, std::uint32_t* __rest
 using Bytes16 = std::uint8_t __attribute__((vector_size(16)));
 using Words4 = std::uint32_t __attribute__((vector_size(16)));
 
-// Four pixels of 16 loaded bytes, starting at byte `at` (0 or 4), spread into four words whose
-// fourth bytes are still to be set.
-template <int at> [[gnu::always_inline]] inline Bytes16 Spread(Bytes16 v) {
-#ifdef __clang__
-    return __builtin_shufflevector(v, v, at, at + 1, at + 2, 0, at + 3, at + 4, at + 5, 0, at + 6,
-                                   at + 7, at + 8, 0, at + 9, at + 10, at + 11, 0);
-#else
-    return __builtin_shuffle(v, Bytes16{at, at + 1, at + 2, 0, at + 3, at + 4, at + 5, 0, at + 6,
-                                        at + 7, at + 8, 0, at + 9, at + 10, at + 11, 0});
-#endif
-}
-
-// `blocks` blocks of kBlock pixels. Each block reads its own 48 bytes and no more: the last
-// four pixels come from the block's last 16 bytes.
-[[gnu::target("ssse3")]] void ConvertBlocksShuffled(const std::uint8_t* s, std::uint32_t* d,
-                                                    int blocks) {
+// Four pixels at a time: 16 bytes loaded (the four pixels' 12 and 4 of the next), their bytes
+// spread into four words whose fourth bytes are then set. Returns how many pixels it did: all
+// but the last few, whose 16 bytes would reach past the row.
+[[gnu::target("ssse3")]] int ConvertShuffled(const std::uint8_t* s, std::uint32_t* d, int pixels) {
     const Words4 opaque = {0xFF000000u, 0xFF000000u, 0xFF000000u, 0xFF000000u};
-    for (int n = 0; n < blocks; ++n, s += 3 * kBlock, d += kBlock) {
-        Bytes16 v[4];
-        std::memcpy(&v[0], s, 16);
-        std::memcpy(&v[1], s + 12, 16);
-        std::memcpy(&v[2], s + 24, 16);
-        std::memcpy(&v[3], s + 32, 16);
-        const Bytes16 spread[4] = {Spread<0>(v[0]), Spread<0>(v[1]), Spread<0>(v[2]),
-                                   Spread<4>(v[3])};
-        for (int k = 0; k < 4; ++k) {
-            Words4 w;
-            std::memcpy(&w, &spread[k], 16);
-            w |= opaque;
-            std::memcpy(d + 4 * k, &w, 16);
-        }
+    int i = 0;
+    for (; 3 * i + 16 <= 3 * pixels; i += 4) {
+        Bytes16 v;
+        std::memcpy(&v, s + 3 * i, 16);
+#ifdef __clang__
+        v = __builtin_shufflevector(v, v, 0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0);
+#else
+        v = __builtin_shuffle(v, Bytes16{0, 1, 2, 0, 3, 4, 5, 0, 6, 7, 8, 0, 9, 10, 11, 0});
+#endif
+        Words4 w;
+        std::memcpy(&w, &v, 16);
+        w |= opaque;
+        std::memcpy(d + i, &w, 16);
     }
+    return i;
 }
 
 bool HasByteShuffles() {
@@ -84,11 +72,10 @@ bool HasByteShuffles() {
 void ConvertBgr24ToXrgb32(const std::uint8_t* from, std::uint32_t* to, int pixels) {
 #ifdef PIXEL_ROWS_BYTE_SHUFFLES
     if (HasByteShuffles()) {
-        const int blocks = pixels / kBlock;
-        ConvertBlocksShuffled(from, to, blocks);
-        from += 3 * kBlock * blocks;
-        to += kBlock * blocks;
-        pixels -= kBlock * blocks;
+        const int done = ConvertShuffled(from, to, pixels);
+        from += 3 * done;
+        to += done;
+        pixels -= done;
     }
 #endif
     ConvertBgr24ToXrgb32Portable(from, to, pixels);

@@ -22,10 +22,10 @@ const struct {
 
 } // namespace
 
-// Every width from one pixel to past three whole blocks: the block path, the pixels after it, and
-// rows whose stored length has padding, which must not leak into the result. The input of each
-// row is copied to a buffer of exactly its pixels' bytes (AddressSanitizer sees a read past
-// it), and the output has guard words on both sides.
+// Every width from one pixel to past three blocks of 16: the vector steps (4 or 16 pixels), the
+// pixels after them, and rows whose stored length has padding, which must not leak into the
+// result. The input of each row is copied to a buffer of exactly its pixels' bytes
+// (AddressSanitizer sees a read past it), and the output has guard words on both sides.
 TEST(PixelRows, ConversionGivesEveryPixelAndTouchesNothingElse) {
     constexpr std::uint32_t guard = 0x5A5A5A5Au;
     for (const auto& conversion : kConversions)
