@@ -24,7 +24,9 @@ packages=(
     # window, input and sound (the benchmarks compare against SDL as well)
     libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
     # running the window tests on a virtual X server, some of them under a window manager
-    xvfb xauth xdotool libx11-dev openbox
+    # (XRandR changes its resolution in the tests, the present benchmark puts shared-memory
+    # images itself)
+    xvfb xauth xdotool libx11-dev libxrandr-dev libxext-dev openbox
     # the whole-program measurements (bench/desktop/run.sh): per-thread CPU with pidstat
     sysstat
     # Polish speech of the generated sounds

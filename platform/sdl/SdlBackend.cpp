@@ -4,6 +4,7 @@
 #include "TBitmap.h"
 #include "WinApi.h"
 #include "XConnectionLoss.h"
+#include "XScreenFollow.h"
 
 #include <SDL.h>
 
@@ -107,6 +108,7 @@ SdlBackend::SdlBackend() {
         throw std::runtime_error(std::string("SDL display: ") + SDL_GetError());
     origin_ = {bounds.x, bounds.y};
     size_ = {bounds.w, bounds.h};
+    fit_ = FrameScaler(size_);
     wakeEvent_ = SDL_RegisterEvents(1);
     arrow_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_ARROW);
     hand_ = SDL_CreateSystemCursor(SDL_SYSTEM_CURSOR_HAND);
@@ -115,8 +117,10 @@ SdlBackend::SdlBackend() {
 SdlBackend::~SdlBackend() {
     if (g_displayOwner == this)
         g_displayOwner = nullptr;
-    if (window_)
+    if (window_) {
+        XScreenFollow::Stop();
         SDL_DestroyWindow(window_);
+    }
     if (arrow_)
         SDL_FreeCursor(arrow_);
     if (hand_)
@@ -136,26 +140,31 @@ void SdlBackend::EnsureWindow() {
         throw std::runtime_error(std::string("SDL window: ") + SDL_GetError());
     SDL_StopTextInput();
     SDL_RaiseWindow(window_);
+    XScreenFollow::Start(window_);
     needsFullPresent_ = true;
 }
 
 void SdlBackend::Translate(const SDL_Event& event, std::deque<TInputEvent>& out) {
     TInputEvent in;
     switch (event.type) {
-    case SDL_MOUSEMOTION:
+    case SDL_MOUSEMOTION: {
         in.kind = TInputEvent::MouseMove;
-        in.x = event.motion.x;
-        in.y = event.motion.y;
+        const TPoint p = fit_.PicturePoint({event.motion.x, event.motion.y});
+        in.x = p.x;
+        in.y = p.y;
         out.push_back(in);
         return;
+    }
     case SDL_MOUSEBUTTONDOWN:
-    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEBUTTONUP: {
         in.kind = event.type == SDL_MOUSEBUTTONDOWN ? TInputEvent::MouseDown : TInputEvent::MouseUp;
-        in.x = event.button.x;
-        in.y = event.button.y;
+        const TPoint p = fit_.PicturePoint({event.button.x, event.button.y});
+        in.x = p.x;
+        in.y = p.y;
         in.button = Button(event.button.button);
         out.push_back(in);
         return;
+    }
     case SDL_KEYDOWN:
     case SDL_KEYUP: {
         const int key = VirtualKey(event.key.keysym.sym);
@@ -183,8 +192,12 @@ void SdlBackend::Translate(const SDL_Event& event, std::deque<TInputEvent>& out)
     }
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
-        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
+            // The pointer's mapping follows at once; the picture with the next present.
+            if (event.window.data1 > 0 && event.window.data2 > 0)
+                fit_ = FrameScaler(size_, {event.window.data1, event.window.data2});
+            [[fallthrough]];
+        case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_RESTORED:
             needsFullPresent_ = true;
             in.kind = TInputEvent::Expose;
@@ -243,41 +256,50 @@ void SdlBackend::Present(const TBitmap& frame, const std::vector<TRect>& areas) 
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface)
         return;
-    const TRect whole = Rect(0, 0, std::min(frame.Width(), surface->w), std::min(frame.Height(), surface->h));
+    // The screen's resolution may have changed since the start (a projector, a docking
+    // station): the frame keeps the start size and is scaled to fit the window.
+    const TPoint frameSize{frame.Width(), frame.Height()};
+    if (fit_.PictureSize() != frameSize || fit_.ScreenSize() != TPoint{surface->w, surface->h}) {
+        fit_ = FrameScaler(frameSize, {surface->w, surface->h});
+        needsFullPresent_ = true;
+    }
     std::vector<TRect> todo = areas;
-    if (needsFullPresent_) {
-        todo = {whole};
+    const bool full = needsFullPresent_;
+    if (full) {
+        todo = {Rect(0, 0, frameSize.x, frameSize.y)};
         needsFullPresent_ = false;
     }
     const SDL_PixelFormat* format = surface->format;
-    const bool bgrx = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
+    const bool xrgb = format->BytesPerPixel == 4 && format->Rmask == 0x00FF0000 &&
                       format->Gmask == 0x0000FF00 && format->Bmask == 0x000000FF;
+    // A full present of a scaled picture paints the black around it as well.
+    const TRect wholeScreen = Rect(0, 0, surface->w, surface->h);
+    const bool aroundToo = full && fit_.Placed() != wholeScreen;
+    if (aroundToo)
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(format, 0, 0, 0));
     std::vector<SDL_Rect> rects;
+    if (aroundToo)
+        rects.push_back({0, 0, surface->w, surface->h});
     if (SDL_MUSTLOCK(surface))
         SDL_LockSurface(surface);
     for (const TRect& area : todo) {
-        const TRect r = Intersect(area, whole);
+        const TRect r = fit_.ScreenArea(area);
         if (r.IsEmpty())
             continue;
-        for (int y = r.top; y < r.bottom; ++y) {
-            const auto* from = static_cast<const std::uint8_t*>(frame.ScanLine(y)) + r.left * 3;
-            auto* to = static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch;
-            if (bgrx) {
-                std::uint8_t* p = to + r.left * 4;
-                for (int x = r.left; x < r.right; ++x, from += 3, p += 4) {
-                    p[0] = from[0];
-                    p[1] = from[1];
-                    p[2] = from[2];
-                    p[3] = 0xFF;
-                }
-            } else {
-                for (int x = r.left; x < r.right; ++x, from += 3) {
-                    const Uint32 pixel = SDL_MapRGB(format, from[2], from[1], from[0]);
-                    std::memcpy(to + x * format->BytesPerPixel, &pixel, format->BytesPerPixel);
-                }
-            }
+        auto* at = static_cast<std::uint8_t*>(surface->pixels) + r.top * surface->pitch +
+                   r.left * format->BytesPerPixel;
+        if (xrgb) {
+            fit_.Draw(frame, r, reinterpret_cast<std::uint32_t*>(at), surface->pitch);
+        } else {
+            // Another screen format: drawn as 32-bit words first, then converted by SDL.
+            scratch_.resize(static_cast<std::size_t>(r.Width()) *
+                            static_cast<std::size_t>(r.Height()));
+            fit_.Draw(frame, r, scratch_.data(), r.Width() * 4);
+            SDL_ConvertPixels(r.Width(), r.Height(), SDL_PIXELFORMAT_XRGB8888, scratch_.data(),
+                              r.Width() * 4, format->format, at, surface->pitch);
         }
-        rects.push_back({r.left, r.top, r.Width(), r.Height()});
+        if (!aroundToo)
+            rects.push_back({r.left, r.top, r.Width(), r.Height()});
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "Backend.h"
+#include "FrameScaler.h"
 
 #include <deque>
 #include <functional>
 #include <memory>
 #include <set>
+#include <vector>
 
 union SDL_Event;
 struct SDL_Window;
@@ -14,9 +16,14 @@ struct SDL_Cursor;
 // The real window system: one full-screen window on the primary display, through SDL2.
 // The window opens with the first picture presented, so a start that ends early (a second
 // copy, a screen too small) never flashes one. Only the changed areas are copied to the
-// window. Every SDL event is turned into the layer's input in one place, Translate; there is
-// no text input, characters come from keys. On X11, losing the display runs OnDisplayLost and
-// ends the process at once with kDisplayLostExitCode, before any further X call.
+// window. The screen's size is read once: the forms keep the layout of the start size, and when
+// the resolution changes while the program runs, the window follows the new screen (with or
+// without a window manager), the frame is shown scaled to fit it (aspect kept, centred on black)
+// and pointer positions are mapped back to the start size;
+// at the start size again it is shown 1:1. Every SDL event is turned into the layer's input in
+// one place, Translate; there is no text input, characters come from keys. On X11, losing the
+// display runs OnDisplayLost and ends the process at once with kDisplayLostExitCode, before any
+// further X call.
 class SdlBackend : public IBackend {
 public:
     // Throws std::runtime_error when SDL's video cannot start (no display).
@@ -33,7 +40,8 @@ public:
     int MessageBox(const AnsiString& text, const AnsiString& caption, unsigned flags) override;
     void RaiseWindow() override;
 
-    // The layer's input for one SDL event, appended to out; public for tests.
+    // The layer's input for one SDL event, appended to out; public for tests. Pointer
+    // positions come in the frame's coordinates.
     void Translate(const SDL_Event& event, std::deque<TInputEvent>& out);
 
     static constexpr int kDisplayLostExitCode = 1;
@@ -53,4 +61,6 @@ private:
     SDL_Cursor* hand_ = nullptr;
     AnsiString title_;
     bool needsFullPresent_ = true;
+    FrameScaler fit_;                    // the frame on the window as it is now
+    std::vector<std::uint32_t> scratch_; // an area's pixels for a screen of another format
 };

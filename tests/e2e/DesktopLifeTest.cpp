@@ -5,7 +5,12 @@
 // settings and frees the lock, so the next start on a new display shows the menu; dead keys in
 // a UTF-8 locale do no harm (the AddressSanitizer build sees any over-read); a second start
 // brings back a copy minimised under a window manager, also past silent connections to its
-// socket, and of two copies started at once exactly one stays, with no message.
+// socket, and of two copies started at once exactly one stays, with no message; a change of
+// the screen's resolution while the menu, a game or the options are up shows the whole frame
+// scaled to the new screen, its controls take clicks there, and the start resolution shows it
+// 1:1 again.
+#include "FrameScaler.h"
+#include "TBitmap.h"
 #include "TJPEGImage.h"
 #include "XServer.h"
 
@@ -64,10 +69,11 @@ void KillAndReap(pid_t& child) {
     child = -1;
 }
 
-// An Xvfb of 1280×1024 on the first free display, which becomes this process's DISPLAY.
+// An Xvfb (of 1280×1024 unless told) on the first free display, which becomes this process's
+// DISPLAY. Its resolution can change later up to the size it starts at.
 class VirtualScreen {
 public:
-    bool Start() {
+    bool Start(const std::string& size = "1280x1024") {
         int fds[2];
         if (pipe(fds) != 0)
             return false;
@@ -78,7 +84,8 @@ public:
             dup2(null, STDOUT_FILENO);
             dup2(null, STDERR_FILENO);
             const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+            const std::string screen = size + "x24";
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
                    "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(127);
         }
@@ -156,16 +163,16 @@ std::vector<std::uint32_t> Sample() {
     return sample;
 }
 
-// Waits until the screen differs from `before` and then stays the same for half a second;
-// what it shows then (or at the timeout).
-std::vector<std::uint32_t> ChangeFrom(const std::vector<std::uint32_t>& before,
-                                      int timeoutMs = 15000) {
+// Waits until the screen (as `capture` takes it: a coarse sample unless told) differs from
+// `before` and then stays the same for half a second; what it shows then (or at the timeout).
+template <typename Picture = std::vector<std::uint32_t>>
+Picture ChangeFrom(const Picture& before, int timeoutMs = 15000, Picture (*capture)() = Sample) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-    auto last = Sample();
+    auto last = capture();
     auto since = Clock::now();
     while (Clock::now() < deadline) {
         SleepMs(100);
-        auto now = Sample();
+        auto now = capture();
         if (now != last) {
             last = std::move(now);
             since = Clock::now();
@@ -234,6 +241,7 @@ constexpr int kExit[] = {1201, 769};      // the menu's, the options' and the ab
 constexpr int kScanningOn[] = {640, 313}; // the options' "on" check button
 constexpr int kHowToPlay[] = {560, 90};   // the about window's text switch
 constexpr int kGameStop[] = {1210, 432};
+constexpr int kGameButtons[] = {1130, 0}; // the left edge of the game's column of buttons
 
 const char* const kSecondCopyMessage = "Aplikacja jest aktualnie uruchomiona";
 
@@ -265,7 +273,7 @@ protected:
         ASSERT_NE(made, nullptr);
         scratch = made;
         ResetSettingsAndLock();
-        ASSERT_TRUE(screen.Start()) << "Xvfb did not start";
+        ASSERT_TRUE(screen.Start(serverSize)) << "Xvfb did not start";
         black = Sample();
     }
     void TearDown() override {
@@ -352,6 +360,7 @@ protected:
     }
 
     fs::path scratch;
+    std::string serverSize = "1280x1024";
     VirtualScreen screen;
     std::vector<std::uint32_t> black;
     pid_t game = -1;
@@ -622,4 +631,206 @@ TEST_F(Desktop, OfTwoCopiesStartedAtOnceExactlyOneStaysAndNeitherShowsAMessage) 
         ASSERT_TRUE(last) << "the copy that stayed did not end on SIGTERM";
         EXPECT_TRUE(WIFEXITED(*last) && WEXITSTATUS(*last) == 0) << "wait status " << *last;
     }
+}
+
+namespace {
+
+// The whole screen as the X server shows it.
+struct Shot {
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> pixels; // 0x00BBGGRR
+    friend bool operator==(const Shot&, const Shot&) = default;
+};
+
+Shot Screenshot() {
+    Shot shot{XServer::ScreenWidth(), XServer::ScreenHeight(), {}};
+    shot.pixels = XServer::Grab(0, 0, shot.w, shot.h);
+    return shot;
+}
+
+// What a screen of the size shows of a frame that a 1:1 screen showed as `frame`: the frame
+// scaled to fit, black around it.
+Shot Scaled(const Shot& frame, int w, int h) {
+    TBitmap picture;
+    picture.SetPixelFormat(pf24bit);
+    picture.SetSize(frame.w, frame.h);
+    for (int y = 0; y < frame.h; ++y)
+        for (int x = 0; x < frame.w; ++x)
+            picture.SetPixel(x, y, frame.pixels[static_cast<std::size_t>(y * frame.w + x)]);
+    const FrameScaler fit({frame.w, frame.h}, {w, h});
+    std::vector<std::uint32_t> words(static_cast<std::size_t>(w) * h, 0);
+    const TRect& placed = fit.Placed();
+    fit.Draw(picture, placed, &words[static_cast<std::size_t>(placed.top * w + placed.left)],
+             w * 4);
+    Shot shot{w, h, std::vector<std::uint32_t>(words.size())};
+    for (std::size_t i = 0; i < words.size(); ++i) // 0xFFRRGGBB to the X server's 0x00BBGGRR
+        shot.pixels[i] = (words[i] >> 16 & 0xFF) | (words[i] & 0xFF00) | (words[i] & 0xFF) << 16;
+    return shot;
+}
+
+// The part of the shot inside the area, the rest black.
+Shot Only(Shot shot, const TRect& area) {
+    for (int y = 0; y < shot.h; ++y)
+        for (int x = 0; x < shot.w; ++x)
+            if (!area.Contains({x, y}))
+                shot.pixels[static_cast<std::size_t>(y * shot.w + x)] = 0;
+    return shot;
+}
+
+// Waits up to 20 s for the screen to show `expected` (inside the area, unless it is empty), the
+// pointer away from every control; a description of the difference when it does not.
+::testing::AssertionResult ShowsWithin(const Shot& expected, const TRect& area = {}) {
+    Xdotool("mousemove 5 5");
+    const auto part = [&](Shot shot) {
+        return area.IsEmpty() ? shot : Only(std::move(shot), area);
+    };
+    const Shot wanted = part(expected);
+    const auto deadline = Clock::now() + std::chrono::seconds(20);
+    Shot now;
+    do {
+        now = part(Screenshot());
+        if (now == wanted)
+            return ::testing::AssertionSuccess();
+        SleepMs(200);
+    } while (Clock::now() < deadline);
+    if (now.w != wanted.w || now.h != wanted.h)
+        return ::testing::AssertionFailure() << "the screen is " << now.w << "x" << now.h
+                                             << ", not " << wanted.w << "x" << wanted.h;
+    std::size_t differ = 0, first = 0;
+    for (std::size_t i = 0; i < now.pixels.size(); ++i)
+        if (now.pixels[i] != wanted.pixels[i] && differ++ == 0)
+            first = i;
+    return ::testing::AssertionFailure()
+           << differ << " of " << now.pixels.size() << " pixels differ, the first at "
+           << first % static_cast<std::size_t>(now.w) << ","
+           << first / static_cast<std::size_t>(now.w);
+}
+
+// The screen after it changed from `before` and settled, the pointer away from every control.
+Shot AfterChangeFrom(const Shot& before, int timeoutMs = 20000) {
+    Xdotool("mousemove 5 5");
+    return ChangeFrom(before, timeoutMs, Screenshot);
+}
+
+// The frame of a program that started on a screen of the size, on the screen as it is now.
+class Frame {
+public:
+    explicit Frame(TPoint size) : size_(size) {}
+    // A click at a point of the frame, wherever the screen now shows it.
+    bool Click(TPoint p) const {
+        const FrameScaler fit(size_, {XServer::ScreenWidth(), XServer::ScreenHeight()});
+        const TRect on = fit.ScreenArea(Bounds(p.x, p.y, 1, 1));
+        return Xdotool("mousemove " + std::to_string((on.left + on.right) / 2) + " " +
+                       std::to_string((on.top + on.bottom) / 2) + " click 1");
+    }
+    // Where the screen now shows a rectangle of the frame.
+    TRect OnScreen(const TRect& r) const {
+        return FrameScaler(size_, {XServer::ScreenWidth(), XServer::ScreenHeight()}).ScreenArea(r);
+    }
+    // A point of the 1280 × 960 design, which a frame of at least that size shows centred.
+    TPoint Design(const int (&p)[2]) const {
+        return {(size_.x - 1280) / 2 + p[0], (size_.y - 960) / 2 + p[1]};
+    }
+    // A point inside a window of the picture's size centred on the frame.
+    TPoint InCentredWindow(const fs::path& picture, int x, int y) const {
+        const auto [w, h] = PictureSize(picture);
+        return {(size_.x - w) / 2 + x, (size_.y - h) / 2 + y};
+    }
+
+private:
+    TPoint size_;
+};
+
+const fs::path kResults = fs::path(TRELVISTANO_GAME_DIR) / "Data" / "Intf" / "wyn_b.xji";
+
+class ScreenResolution : public Desktop {
+protected:
+    ScreenResolution() { serverSize = "1920x1080"; }
+
+    // From the menu at the start resolution: the menu, the options (opened and closed again)
+    // and a game, as the screen shows them 1:1; the game stays up.
+    void StartAGame(const Frame& frame) {
+        menu = AfterChangeFrom({}, 5000);
+        ASSERT_TRUE(frame.Click(frame.Design(kOptions)));
+        options = AfterChangeFrom(menu);
+        ASSERT_NE(options, menu) << "no options window";
+        ASSERT_TRUE(frame.Click(frame.Design(kExit)));
+        ASSERT_TRUE(ShowsWithin(menu));
+        ASSERT_TRUE(frame.Click(frame.Design(kStart)));
+        playing = AfterChangeFrom(menu);
+        ASSERT_NE(playing, menu) << "no game";
+    }
+    // On the screen as it is now: the game's buttons shown scaled; its stop button, the
+    // results' exit and the menu's options button take their clicks; the options stay up. (The
+    // rest of the game is left out: in a slow build the screen can keep a step of a card's
+    // fade-in that the game's own surface has gone past, until anything redraws it.)
+    void LeaveTheGameForTheOptions(const Frame& frame) {
+        const int w = XServer::ScreenWidth(), h = XServer::ScreenHeight();
+        SCOPED_TRACE(testing::Message() << w << "x" << h);
+        const TPoint corner = frame.Design(kGameButtons);
+        const TRect buttons =
+            frame.OnScreen(Rect(corner.x, corner.y, corner.x + 150, corner.y + 960));
+        EXPECT_TRUE(ShowsWithin(Scaled(playing, w, h), buttons)) << "the game's buttons";
+        ASSERT_TRUE(frame.Click(frame.Design(kGameStop)));
+        const Shot results = AfterChangeFrom(Scaled(playing, w, h));
+        ASSERT_NE(results, Scaled(playing, w, h)) << "the game's stop button took no click";
+        ASSERT_TRUE(frame.Click(frame.InCentredWindow(kResults, 90, 335)));
+        EXPECT_TRUE(ShowsWithin(Scaled(menu, w, h))) << "the results' exit took no click";
+        ASSERT_TRUE(frame.Click(frame.Design(kOptions)));
+        EXPECT_TRUE(ShowsWithin(Scaled(options, w, h))) << "the options";
+    }
+
+    Shot menu, options, playing;
+};
+
+} // namespace
+
+// From 1920 × 1080 down to 800 × 600 (below the 1024 × 768 the program needs to start) and
+// 1280 × 1024, in a game, in the options and in the menu; then back at the start size the
+// frame is the same to the pixel; and a click on the scaled menu's exit ends the program.
+TEST_F(ScreenResolution, ASmallerScreenShowsTheWholeFrameAndTakesItsClicks) {
+    StartGame();
+    Menu();
+    const Frame frame({1920, 1080});
+    ASSERT_NO_FATAL_FAILURE(StartAGame(frame));
+    ASSERT_TRUE(XServer::SetScreenSize(800, 600));
+    ASSERT_NO_FATAL_FAILURE(LeaveTheGameForTheOptions(frame));
+
+    ASSERT_TRUE(XServer::SetScreenSize(1280, 1024));
+    EXPECT_TRUE(ShowsWithin(Scaled(options, 1280, 1024))) << "the options at 1280x1024";
+    ASSERT_TRUE(frame.Click(frame.Design(kExit)));
+    EXPECT_TRUE(ShowsWithin(Scaled(menu, 1280, 1024))) << "the options' exit took no click";
+
+    ASSERT_TRUE(XServer::SetScreenSize(1920, 1080));
+    EXPECT_TRUE(ShowsWithin(menu)) << "the start resolution does not show the menu 1:1";
+
+    ASSERT_TRUE(XServer::SetScreenSize(800, 600));
+    ASSERT_TRUE(ShowsWithin(Scaled(menu, 800, 600)));
+    ASSERT_TRUE(frame.Click(frame.Design(kExit)));
+    const auto status = WaitForExit(game, 15000);
+    ASSERT_TRUE(status) << "the scaled menu's exit did not end the program";
+    game = -1;
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << "wait status " << *status;
+}
+
+// Started at 1280 × 1024, then up to 1920 × 1080 in a game: the frame grows to the new height,
+// the game, the results, the menu and the options take their clicks; back at 1280 × 1024 the
+// menu is the same to the pixel.
+TEST_F(ScreenResolution, ALargerScreenShowsTheFrameEnlargedAndTakesItsClicks) {
+    ASSERT_TRUE(XServer::SetScreenSize(1280, 1024));
+    black = Sample();
+    StartGame();
+    Menu();
+    const Frame frame({1280, 1024});
+    ASSERT_NO_FATAL_FAILURE(StartAGame(frame));
+    ASSERT_TRUE(XServer::SetScreenSize(1920, 1080));
+    ASSERT_NO_FATAL_FAILURE(LeaveTheGameForTheOptions(frame));
+    ASSERT_TRUE(frame.Click(frame.Design(kExit)));
+    EXPECT_TRUE(ShowsWithin(Scaled(menu, 1920, 1080))) << "the options' exit took no click";
+
+    ASSERT_TRUE(XServer::SetScreenSize(1280, 1024));
+    EXPECT_TRUE(ShowsWithin(menu)) << "the start resolution does not show the menu 1:1";
+    const auto status = EscapeFromMenu();
+    ASSERT_TRUE(status) << "Esc did not end the program";
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
 }

@@ -1,6 +1,7 @@
 // Runs the real window system under an X server (CI starts one with xvfb-run): the window
 // covers the screen, what the forms draw is read back from the X server, and input sent with
 // xdotool arrives as the layer's messages.
+#include "FrameScaler.h"
 #include "TApplication.h"
 #include "TCanvas.h"
 #include "TForm.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 namespace {
@@ -120,6 +122,43 @@ TEST_F(SdlBackendTest, XdotoolInputArrivesAsMessages) {
     EXPECT_TRUE(Application->RunUntil([] { return GetKeyState(VK_LEFT) < 0; }, 5000));
     Xdotool("keyup Left");
     EXPECT_TRUE(Application->RunUntil([] { return GetKeyState(VK_LEFT) == 0; }, 5000));
+}
+
+// After a change of the screen's resolution the frame keeps the start size: pointer positions
+// on the new screen come back in the frame's coordinates, and 1:1 again at the start size.
+TEST_F(SdlBackendTest, PointerPositionsFollowAChangeOfTheScreensResolution) {
+    auto& backend = static_cast<SdlBackend&>(Backend());
+    const TPoint start = backend.ScreenSize(); // 1280 × 1024 under xvfb-run
+    const auto resized = [](int w, int h) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = SDL_WINDOWEVENT_SIZE_CHANGED;
+        e.window.data1 = w;
+        e.window.data2 = h;
+        return e;
+    };
+    const auto click = [&](int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEBUTTONDOWN;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        std::deque<TInputEvent> out;
+        backend.Translate(e, out);
+        EXPECT_EQ(out.size(), 1u);
+        return out.empty() ? TPoint{-1, -1} : TPoint{out.front().x, out.front().y};
+    };
+    std::deque<TInputEvent> out;
+    backend.Translate(resized(800, 600), out);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out.front().kind, TInputEvent::Expose);
+    const FrameScaler fit(start, {800, 600});
+    EXPECT_EQ(click(400, 300), fit.PicturePoint({400, 300}));
+    EXPECT_EQ(click(0, 0), (TPoint{0, fit.PicturePoint({0, 0}).y})); // beside the picture
+    EXPECT_EQ(click(799, 599), (TPoint{start.x - 1, start.y - 1}));
+    backend.Translate(resized(start.x, start.y), out);
+    EXPECT_EQ(click(400, 300), (TPoint{400, 300}));
+    EXPECT_EQ(click(start.x - 1, start.y - 1), (TPoint{start.x - 1, start.y - 1}));
 }
 
 int main(int argc, char** argv) {

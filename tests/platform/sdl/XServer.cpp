@@ -3,10 +3,15 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include <string>
 
 namespace {
 Display* display = nullptr;
-}
+// The size set by SetScreenSize: Xlib's own figures follow a change only through events.
+int setWidth = 0, setHeight = 0;
+} // namespace
 
 namespace XServer {
 
@@ -20,10 +25,57 @@ void Close() {
     if (display)
         XCloseDisplay(display);
     display = nullptr;
+    setWidth = setHeight = 0;
 }
 
-int ScreenWidth() { return DisplayWidth(display, DefaultScreen(display)); }
-int ScreenHeight() { return DisplayHeight(display, DefaultScreen(display)); }
+int ScreenWidth() {
+    return setWidth ? setWidth : DisplayWidth(display, DefaultScreen(display));
+}
+int ScreenHeight() {
+    return setHeight ? setHeight : DisplayHeight(display, DefaultScreen(display));
+}
+
+bool SetScreenSize(int w, int h) {
+    const Window root = DefaultRootWindow(display);
+    XRRScreenResources* resources = XRRGetScreenResources(display, root);
+    if (!resources || resources->noutput < 1 || resources->ncrtc < 1) {
+        if (resources)
+            XRRFreeScreenResources(resources);
+        return false;
+    }
+    RRMode mode = None;
+    for (int i = 0; i < resources->nmode; ++i)
+        if (static_cast<int>(resources->modes[i].width) == w &&
+            static_cast<int>(resources->modes[i].height) == h)
+            mode = resources->modes[i].id;
+    if (mode == None) {
+        std::string name = std::to_string(w) + "x" + std::to_string(h) + "_test";
+        XRRModeInfo info{};
+        info.width = static_cast<unsigned>(w);
+        info.height = static_cast<unsigned>(h);
+        info.dotClock = 60ul * static_cast<unsigned long>(w) * static_cast<unsigned long>(h);
+        info.hSyncStart = info.hSyncEnd = info.hTotal = static_cast<unsigned>(w);
+        info.vSyncStart = info.vSyncEnd = info.vTotal = static_cast<unsigned>(h);
+        info.name = name.data();
+        info.nameLength = static_cast<unsigned>(name.size());
+        mode = XRRCreateMode(display, root, &info);
+        XRRAddOutputMode(display, resources->outputs[0], mode);
+    }
+    // The output off, the screen to its new size, the output on in the new mode.
+    const RRCrtc crtc = resources->crtcs[0];
+    XRRSetCrtcConfig(display, resources, crtc, CurrentTime, 0, 0, None, RR_Rotate_0, nullptr, 0);
+    XRRSetScreenSize(display, root, w, h, DisplayWidthMM(display, DefaultScreen(display)),
+                     DisplayHeightMM(display, DefaultScreen(display)));
+    const Status status = XRRSetCrtcConfig(display, resources, crtc, CurrentTime, 0, 0, mode,
+                                           RR_Rotate_0, resources->outputs, 1);
+    XSync(display, False);
+    XRRFreeScreenResources(resources);
+    if (status != RRSetConfigSuccess)
+        return false;
+    setWidth = w;
+    setHeight = h;
+    return true;
+}
 
 int RootPixel(int x, int y) {
     XImage* image = XGetImage(display, DefaultRootWindow(display), x, y, 1, 1, AllPlanes, ZPixmap);

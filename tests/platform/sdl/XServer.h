@@ -10,6 +10,10 @@ bool Open();
 void Close();
 int ScreenWidth();
 int ScreenHeight();
+// Changes the screen's resolution, as a user's display settings do (XRandR): a mode of that size
+// on the screen's one output, made when there is none. The modes made live as long as this
+// connection. False when the server refuses.
+bool SetScreenSize(int width, int height);
 // 0x00BBGGRR of a root-window pixel, or -1 when it cannot be read.
 int RootPixel(int x, int y);
 // The root window's pixels in the rectangle, row by row from the top, each 0x00BBGGRR; empty
