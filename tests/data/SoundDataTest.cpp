@@ -1,3 +1,4 @@
+#include "Loudness.h"
 #include "SoundNames.h"
 #include "SoundTexts.h"
 #include "TileSoundName.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -749,3 +751,30 @@ TEST(SoundFiles, ContinuantTilesAreHeld) {
     }
 }
 
+// ---- how loud the speech is ----
+
+// Words, tiles, instructions, praise and regret all sound equally loud: the A-weighted level of
+// each one's audible part (LoudnessDb, checked on known signals in LoudnessTest) within 1.5 dB
+// of the median sound's.
+TEST(SoundFiles, EverySpeechIsEquallyLoud) {
+    const std::vector<std::string> music = MenuMusic();
+    std::vector<std::pair<double, std::string>> levels;
+    for (const std::string& name : AllSoundFiles()) {
+        if (Listed(music, name))
+            continue;
+        const std::vector<std::uint8_t> bytes = Bytes(kGameDir / name);
+        ASSERT_TRUE(bytes.size() > 44 && TagAt(bytes, 36, "data")) << name << " is not canonical";
+        std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::int16_t(Le16(bytes, 44 + 2 * i));
+        levels.emplace_back(LoudnessDb(samples, int(Le32(bytes, 24))), name);
+    }
+    ASSERT_FALSE(levels.empty());
+    std::sort(levels.begin(), levels.end());
+    const double median = levels[levels.size() / 2].first;
+    for (const auto& [level, name] : levels)
+        EXPECT_NEAR(level, median, 1.5) << name;
+    std::printf("levels: min %.2f dB (%s), median %.2f dB, max %.2f dB (%s)\n",
+                levels.front().first, levels.front().second.c_str(), median, levels.back().first,
+                levels.back().second.c_str());
+}
