@@ -6,9 +6,12 @@
 // The output depends only on the texts compiled in and on the synthesiser: the same bytes on
 // every run. Texts reach the synthesiser as argument vector elements, never through a shell.
 // Each file is written under a temporary name and renamed into place; sound files under
-// Data/Res/Snd that the game no longer asks for are removed. Exits 1 with a message on the
-// first failure (a synthesiser error, a sound that is silent or of an implausible length).
+// Data/Res/Snd that the game no longer asks for are removed. Every sound is brought to one
+// A-weighted level, so that a held vowel is no louder than a word or a sentence. Exits 1 with a
+// message on the first failure (a synthesiser error, a sound that is silent or of an implausible
+// length, or one that would need more than a little limiting to reach the level).
 
+#include "Loudness.h"
 #include "MenuMelody.h"
 #include "SoundNames.h"
 #include "SoundTexts.h"
@@ -43,7 +46,13 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr int kPeak = 26000; // about -2 dB of full scale
+// The level of every sound (LoudnessDb) and the highest sample, -1 dB of full scale. A sound
+// whose peaks stand far above its level (a plosive burst, a sharp onset) would pass the ceiling
+// at that level: the limiter lowers the gain around those peaks alone (by about 2 dB at the
+// most, as the summary line says); more than kMaxLimitingDb would be heard, and stops the build.
+constexpr double kLevelDb = -20;
+constexpr int kCeiling = 29205;
+constexpr double kMaxLimitingDb = 4;
 // The synthesiser ends every sound in about 0.4 s of silence; the game waits for a sound's
 // end, so only a short lead-in and fade-out are kept.
 constexpr double kLeadSeconds = 0.02;
@@ -100,8 +109,10 @@ void Run(const std::vector<std::string>& args) {
         throw std::runtime_error(args[0] + " failed with status " + std::to_string(status));
 }
 
-void Synthesise(const std::string& espeak, const fs::path& gameDir, const fs::path& scratch,
-                const Job& job) {
+// Synthesises, trims and levels the job's sound and writes it; returns the limiter's largest
+// reduction in dB.
+double Synthesise(const std::string& espeak, const fs::path& gameDir, const fs::path& scratch,
+                  const Job& job) {
     if (job.speech.text.empty() || job.speech.text[0] == '-')
         throw std::runtime_error("text would read as an option");
     const fs::path raw = scratch / (fs::path(job.file).filename().string() + "." +
@@ -115,8 +126,11 @@ void Synthesise(const std::string& espeak, const fs::path& gameDir, const fs::pa
     TrimSilence(sound, kLeadSeconds, kTrailSeconds);
     if (sound.Seconds() < kMinSeconds || sound.Seconds() > kMaxSeconds)
         throw std::runtime_error("implausible length of " + std::to_string(sound.Seconds()) + " s");
-    Normalise(sound, kPeak);
+    const double limiting = Level(sound.samples, sound.sampleRate, kLevelDb, kCeiling);
+    if (limiting > kMaxLimitingDb)
+        throw std::runtime_error("the level needs " + std::to_string(limiting) + " dB of limiting");
     WriteFile(gameDir / job.file, WaveBytes(sound));
+    return limiting;
 }
 
 // Removes .snd files below Data/Res/Snd that are not in keep (left from an older list).
@@ -170,6 +184,7 @@ int main(int argc, char** argv) {
         for (const std::string& file : music)
             WriteFile(gameDir / file, MenuMelodyMidi());
 
+        std::vector<double> limited(jobs.size(), 0); // each written by one worker
         std::atomic<std::size_t> next{0};
         std::atomic<bool> failed{false};
         std::mutex errorLock;
@@ -181,7 +196,7 @@ int main(int argc, char** argv) {
                 threads.emplace_back([&] {
                     for (std::size_t i; !failed && (i = next++) < jobs.size();) {
                         try {
-                            Synthesise(espeak, gameDir, scratch, jobs[i]);
+                            limited[i] = Synthesise(espeak, gameDir, scratch, jobs[i]);
                         } catch (const std::exception& e) {
                             std::lock_guard lock(errorLock);
                             if (!failed.exchange(true))
@@ -200,8 +215,16 @@ int main(int argc, char** argv) {
 
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-        std::printf("sound_generator: %zu sounds in %.1f s with %u workers\n", all.size(), seconds,
-                    workers);
+        std::size_t limitedCount = 0;
+        double mostLimited = 0;
+        for (double db : limited) {
+            limitedCount += db > 0;
+            mostLimited = std::max(mostLimited, db);
+        }
+        std::printf(
+            "sound_generator: %zu sounds in %.1f s with %u workers; %zu limited, by %.1f dB "
+            "at the most\n",
+            all.size(), seconds, workers, limitedCount, mostLimited);
         return 0;
     } catch (const std::exception& e) {
         std::cerr << "sound_generator: " << e.what() << "\n";

@@ -3,6 +3,8 @@
 #include "SoundNames.h"
 #include "WordTable.h"
 
+#include <cstring>
+#include <set>
 #include <stdexcept>
 #include <utility>
 #include <vector>
@@ -96,12 +98,17 @@ constexpr Text kTileSounds[] = {
     // signs
     {"plus", "plus"},
     {"minus", "minus"},
+    // "równa się" reads right both in an equation ("dwa plus trzy równa się pięć") and in a
+    // comparison, whose instruction offers the same words
     {"rowny", "równa się"},
     {"wiekszy", "większe"},
     {"mniejszy", "mniejsze"},
     {"niewiadoma", "Czego brakuje?"},
 };
 
+// Praise and regret follow a choice in any exercise, of a picture, a letter, a digit, a
+// number word or a sign, a pair or the next item in an order: none of them names the kind of
+// item chosen.
 constexpr const char* kPraise[15] = {
     "Brawo!",     "Super!",        "Świetnie!",    "Doskonale!",  "Bardzo dobrze!",
     "Wspaniale!", "Znakomicie!",   "Pięknie!",     "Dobrze!",     "Tak, właśnie tak!",
@@ -112,7 +119,7 @@ constexpr const char* kRegret[15] = {
     "Spróbuj jeszcze raz.",
     "Nie, to nie to.",
     "Niestety, nie.",
-    "To nie ten.",
+    "Jeszcze nie.",
     "Jeszcze raz.",
     "Pomyśl jeszcze.",
     "Nie tym razem.",
@@ -122,7 +129,7 @@ constexpr const char* kRegret[15] = {
     "Zastanów się jeszcze.",
     "Nie, spróbuj inaczej.",
     "Posłuchaj i spróbuj jeszcze raz.",
-    "To nie ten obrazek.",
+    "Nie szkodzi, próbuj dalej.",
     "Nie, szukaj dalej.",
 };
 
@@ -167,11 +174,27 @@ constexpr Text kInstructions[] = {
     // the covered operator
     {"S4a", "Co tu pasuje: plus czy minus?"},
     // the relation of two numbers
-    {"S5", "Porównaj liczby. Wybierz znak: większe, mniejsze albo równe."},
+    {"S5", "Porównaj liczby. Wybierz znak: większe, mniejsze albo równa się."},
     // the missing sibilant of a spelled word
     {"S9", "Jakiej głoski brakuje w tym słowie? Wybierz literę."},
     // the word's letters in order
     {"S10", "Ułóż to słowo z liter, po kolei."},
+};
+
+// Words of the phrases that the synthesiser would misread, as phonemes where they stand. A lone
+// "w" before a vowel or a voiced consonant is read as the letter's name, "ł". Each respelling
+// replaces its written words one for one, so that the words of a phrase and of its speech stay
+// in step. A "w" does not voice the consonant before it, yet the synthesiser would make the "k"
+// of "jak" a "g": the short pause keeps it voiceless. Before "rzędzie" the voicing comes from
+// the "rz" and is right.
+struct Respelling {
+    const char* written;
+    const char* spoken;
+};
+
+constexpr Respelling kPhrasePhonemes[] = {
+    {"tych w rzędzie", "tych [[v]] rzędzie"},
+    {"jak w alfabecie", "jak [[_v]] alfabecie"},
 };
 
 // Words the synthesiser would misread from their spelling, by stem, as phonemes. Each is said
@@ -221,23 +244,9 @@ std::vector<std::pair<std::string, Speech>> Named(const Text* begin, const Text*
     return named;
 }
 
-} // namespace
-
-std::map<std::string, Speech> SpeechTexts() {
+// Every sound but the words, each phrase as it is written.
+std::map<std::string, Speech> WrittenSpeech() {
     std::map<std::string, Speech> out;
-    std::map<std::string, std::string> phonemes;
-    for (const Text& t : kWordPhonemes)
-        phonemes.emplace(t.name, t.text);
-    for (const CSlowo& word : wordTable) {
-        const auto it = phonemes.find(word.word.str());
-        out["Data/Res/Snd/" + word.word.str() + ".snd"] =
-            Speech{it != phonemes.end() ? it->second : Spelled(word.split.str()), kWordRate};
-        if (it != phonemes.end())
-            phonemes.erase(it);
-    }
-    if (!phonemes.empty())
-        throw std::logic_error("phonemes for a word not in the table: " + phonemes.begin()->first);
-
     std::vector<std::pair<std::string, Speech>> tiles =
         Named(std::begin(kTileSounds), std::end(kTileSounds), kWordRate);
     for (const Held& held : kHeldSounds) {
@@ -253,5 +262,53 @@ std::map<std::string, Speech> SpeechTexts() {
         out["Data/Res/Snd/g" + std::to_string(n) + ".snd"] = Speech{kPraise[n - 1], kPhraseRate};
         out["Data/Res/Snd/b" + std::to_string(n) + ".snd"] = Speech{kRegret[n - 1], kPhraseRate};
     }
+    return out;
+}
+
+bool IsPhonemes(const std::string& text) {
+    return text.starts_with("[[");
+}
+
+} // namespace
+
+std::map<std::string, std::string> WrittenPhrases() {
+    std::map<std::string, std::string> out;
+    for (const auto& [file, speech] : WrittenSpeech())
+        if (!IsPhonemes(speech.text))
+            out[file] = speech.text;
+    return out;
+}
+
+std::map<std::string, Speech> SpeechTexts() {
+    std::map<std::string, Speech> out = WrittenSpeech();
+    std::set<std::string> unused;
+    for (const Respelling& r : kPhrasePhonemes)
+        unused.insert(r.written);
+    for (auto& [file, speech] : out) {
+        if (IsPhonemes(speech.text))
+            continue;
+        for (const Respelling& r : kPhrasePhonemes) {
+            for (std::size_t at = 0; (at = speech.text.find(r.written, at)) != std::string::npos;
+                 at += std::strlen(r.spoken)) {
+                speech.text.replace(at, std::strlen(r.written), r.spoken);
+                unused.erase(r.written);
+            }
+        }
+    }
+    if (!unused.empty())
+        throw std::logic_error("phonemes for words no phrase has: " + *unused.begin());
+
+    std::map<std::string, std::string> phonemes;
+    for (const Text& t : kWordPhonemes)
+        phonemes.emplace(t.name, t.text);
+    for (const CSlowo& word : wordTable) {
+        const auto it = phonemes.find(word.word.str());
+        out["Data/Res/Snd/" + word.word.str() + ".snd"] =
+            Speech{it != phonemes.end() ? it->second : Spelled(word.split.str()), kWordRate};
+        if (it != phonemes.end())
+            phonemes.erase(it);
+    }
+    if (!phonemes.empty())
+        throw std::logic_error("phonemes for a word not in the table: " + phonemes.begin()->first);
     return out;
 }

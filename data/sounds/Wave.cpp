@@ -74,16 +74,6 @@ Pcm ReadWave(const std::vector<std::uint8_t>& bytes) {
     throw std::runtime_error("no data chunk");
 }
 
-void Normalise(Pcm& sound, int peak) {
-    const int current = sound.Peak();
-    if (current == 0)
-        return;
-    for (std::int16_t& s : sound.samples) {
-        const long long scaled = (2LL * s * peak + (s < 0 ? -current : current)) / (2LL * current);
-        s = static_cast<std::int16_t>(std::clamp(scaled, -32768LL, 32767LL));
-    }
-}
-
 void TrimSilence(Pcm& sound, double lead, double trail) {
     const std::size_t window = std::max<std::size_t>(1, std::size_t(sound.sampleRate) / 100);
     const double threshold = 0.02 * sound.Peak();

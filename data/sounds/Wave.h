@@ -18,9 +18,6 @@ struct Pcm {
 // end of the file. Throws std::runtime_error naming what is wrong with any other file.
 Pcm ReadWave(const std::vector<std::uint8_t>& bytes);
 
-// Scales the sound so that its peak becomes peak (rounding to nearest); silence stays silent.
-void Normalise(Pcm& sound, int peak);
-
 // Cuts the quiet before and after the sound down to lead and trail seconds, which fade in and
 // out. Quiet is every 10 ms window whose RMS level stays below 2 % of the peak sample (-34 dB),
 // which leaves out the synthesiser's faint breath after a final vowel; a sound without any

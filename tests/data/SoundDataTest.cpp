@@ -1,3 +1,4 @@
+#include "Loudness.h"
 #include "SoundNames.h"
 #include "SoundTexts.h"
 #include "TileSoundName.h"
@@ -13,6 +14,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -184,9 +186,9 @@ MidiInfo ExamineMidi(const std::vector<std::uint8_t>& b) {
 
 // ---- phonemes as the synthesiser says them ----
 
-// The phonemes espeak-ng speaks for text with the game's voice, one string each, stress marks
-// and length marks removed; "_" is a pause and ";" a palatal glide.
-std::vector<std::string> SpokenPhonemes(const std::string& text) {
+// The phonemes espeak-ng speaks for text with the game's voice, word by word, one string each,
+// stress marks and length marks removed; "_" is a pause and ";" a palatal glide.
+std::vector<std::vector<std::string>> SpokenWords(const std::string& text) {
     const std::vector<std::string> args = {TRELVISTANO_ESPEAK_NG, "-q", "-x", "--sep= ", "-v",
                                            kSpeechVoice,          text};
     std::vector<char*> argv;
@@ -215,15 +217,32 @@ std::vector<std::string> SpokenPhonemes(const std::string& text) {
     waitpid(pid, &status, 0);
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         throw std::runtime_error("espeak-ng failed on " + text);
-    std::vector<std::string> phonemes;
-    std::istringstream words(printed);
-    for (std::string p; words >> p;) {
-        p.erase(0, p.find_first_not_of("',%="));
-        while (!p.empty() && (p.back() == ':' || p.back() == '-'))
-            p.pop_back();
-        if (!p.empty())
-            phonemes.push_back(p);
+    // Phonemes are parted by one space, words by two and clauses by a new line.
+    std::string parted;
+    for (char c : printed + "\n")
+        parted += c == '\n' ? std::string("  ") : std::string(1, c);
+    std::vector<std::vector<std::string>> words;
+    for (std::size_t at = 0, end; (end = parted.find("  ", at)) != std::string::npos;
+         at = end + 2) {
+        std::vector<std::string> phonemes;
+        std::istringstream word(parted.substr(at, end - at));
+        for (std::string p; word >> p;) {
+            p.erase(0, p.find_first_not_of("',%="));
+            while (!p.empty() && (p.back() == ':' || p.back() == '-'))
+                p.pop_back();
+            if (!p.empty())
+                phonemes.push_back(p);
+        }
+        if (!phonemes.empty())
+            words.push_back(phonemes);
     }
+    return words;
+}
+
+std::vector<std::string> SpokenPhonemes(const std::string& text) {
+    std::vector<std::string> phonemes;
+    for (const std::vector<std::string>& word : SpokenWords(text))
+        phonemes.insert(phonemes.end(), word.begin(), word.end());
     return phonemes;
 }
 
@@ -298,6 +317,60 @@ const Speech& SpeechOf(const std::map<std::string, Speech>& texts, const std::st
     if (it == texts.end())
         throw std::out_of_range("no speech for " + file);
     return it->second;
+}
+
+// The words of a written phrase without their punctuation, capitals lowered (a Polish capital
+// stays as it is: no word looked for begins with one).
+std::vector<std::string> WrittenWords(const std::string& text) {
+    std::vector<std::string> words;
+    std::istringstream in(text);
+    for (std::string w; in >> w;) {
+        const std::size_t first = w.find_first_not_of(",.?!:;\"");
+        const std::size_t last = w.find_last_not_of(",.?!:;\"");
+        if (first == std::string::npos)
+            continue;
+        w = w.substr(first, last - first + 1);
+        std::transform(w.begin(), w.end(), w.begin(),
+                       [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; });
+        words.push_back(w);
+    }
+    return words;
+}
+
+// How Polish says each one-letter word (prepositions and conjunctions): "w" and "z" take the
+// voice of the next sound ("w chmurce" is "f", "z prawej" is "s"), and "z" the place of a
+// hushing or soft one ("z siebie", "z żabą"). A letter's name ("w" read "ł", "z" read "zet")
+// is none of these.
+const std::map<std::string, std::set<std::string>> kOneLetterWords = {
+    {"w", {"v", "f"}}, {"z", {"z", "s", "Z", "S", "Z;", "S;"}},
+    {"a", {"a"}},      {"i", {"i"}},
+    {"o", {"O"}},      {"u", {"u"}},
+};
+
+// What is wrong with how speech says the one-letter words of the written phrase ("" when
+// nothing is): the synthesiser speaks it word for word, and each one-letter word is one phoneme
+// (its pauses aside) that the word may be said as.
+std::string OneLetterWordFault(const std::string& written, const std::string& speech) {
+    const std::vector<std::string> words = WrittenWords(written);
+    std::vector<std::vector<std::string>> spoken = SpokenWords(speech);
+    std::string all;
+    for (std::vector<std::string>& word : spoken) {
+        std::erase_if(word, [](const std::string& p) { return p.starts_with("_"); });
+        for (const std::string& p : word)
+            all += p + " ";
+        all += "| ";
+    }
+    if (spoken.size() != words.size())
+        return std::to_string(words.size()) + " words written, " + std::to_string(spoken.size()) +
+               " spoken: " + all;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        const auto it = kOneLetterWords.find(words[i]);
+        if (it != kOneLetterWords.end() &&
+            (spoken[i].size() != 1 || !it->second.count(spoken[i].front())))
+            return "\"" + words[i] + "\" (word " + std::to_string(i + 1) + ") spoken as " +
+                   (spoken[i].empty() ? std::string("nothing") : spoken[i].front()) + ": " + all;
+    }
+    return "";
 }
 
 // ---- levels of the generated speech ----
@@ -548,6 +621,97 @@ TEST(SoundPhonemes, SibilantTilesAndNumberWordsSayTheirOwnSounds) {
               SpokenPhonemes("czy"));
 }
 
+// Every one-letter word of every phrase (a preposition or a conjunction) is said as the word,
+// not as the letter's name.
+TEST(SoundPhonemes, OneLetterWordsOfEveryPhraseAreSaidAsWords) {
+    const std::map<std::string, Speech> texts = SpeechTexts();
+    const std::map<std::string, std::string> phrases = WrittenPhrases();
+    std::vector<std::string> expected = InstructionSounds();
+    for (const std::string& file : FeedbackSounds())
+        expected.push_back(file);
+    for (const char* tile : {"rowny", "niewiadoma", "piec", "plus"})
+        expected.push_back(std::string("Data/Res/Snd/LC/") + tile + ".snd");
+    for (const std::string& file : expected)
+        EXPECT_TRUE(phrases.count(file)) << "no written phrase for " << file;
+    for (const auto& [file, written] : phrases) {
+        const std::string& speech = SpeechOf(texts, file).text;
+        EXPECT_EQ(OneLetterWordFault(written, speech), "") << file << " (" << speech << ")";
+    }
+}
+
+// The check itself: the synthesiser reads a lone "w" before a vowel or a voiced consonant as
+// "ł", and a respelling must keep the phrase's words in step.
+TEST(SoundPhonemes, CheckFindsOneLetterWordsSaidAsLetters) {
+    const struct {
+        const char* written;
+        const char* speech;
+        bool faulty;
+    } cases[] = {
+        {"do tych w rzędzie", "do tych w rzędzie", true},
+        {"tak jak w alfabecie", "tak jak w alfabecie", true},
+        {"z domu", "[[zEt]] domu", true},      // the letter's name
+        {"w rzędzie", "[[vZ'En^dz;E]]", true}, // two words written, one spoken
+        {"w chmurce", "w chmurce", false},     // "f"
+        {"Policz i znajdź", "Policz i znajdź", false},
+        {"tak jak w alfabecie", "tak jak [[_v]] alfabecie", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(OneLetterWordFault(c.written, c.speech) != "", c.faulty) << c.speech;
+}
+
+// ---- what the phrases say ----
+
+// Praise and regret follow a choice in every exercise, of a picture, a letter, a digit, a
+// number word, a sign, a pair or the next in an order, so none names what was chosen: no noun
+// of an item and no demonstrative that takes an item's gender. "to" is neuter and points at
+// any choice ("Nie, to nie to."); "tym razem" speaks of the turn.
+TEST(SoundTexts, PraiseAndRegretNameNoKindOfItem) {
+    const std::set<std::string> kinds = {
+        "obrazek", "obrazka", "obrazku", "obrazki", "obrazków", "obraz",  "rysunek", "rysunku",
+        "karta",   "kartę",   "karty",   "kartka",  "kartkę",   "kartki", "litera",  "literę",
+        "litery",  "liter",   "literka", "literkę", "cyfra",    "cyfrę",  "cyfry",   "cyfr",
+        "cyferka", "cyferkę", "liczba",  "liczbę",  "liczby",   "liczb",  "znak",    "znaku",
+        "znaki",   "znaków",  "słowo",   "słowa",   "wyraz",    "wyrazu", "głoska",  "głoskę",
+        "głoski",  "para",    "parę",    "pary",    "par",      "ten",    "ta",      "tę",
+        "tą",      "tej",     "tego",    "tamten",  "tamta",    "tamtą",  "tamtego", "tamtej",
+    };
+    const std::map<std::string, std::string> phrases = WrittenPhrases();
+    for (const std::string& file : FeedbackSounds()) {
+        const auto it = phrases.find(file);
+        ASSERT_NE(it, phrases.end()) << file;
+        for (const std::string& word : WrittenWords(it->second))
+            EXPECT_FALSE(kinds.count(word))
+                << file << " (" << it->second << ") names \"" << word << "\"";
+    }
+}
+
+// The sign tiles say the words the instruction of their exercise offers, so that the child
+// hears the tile say what the instruction asked for.
+TEST(SoundTexts, SignTilesSayTheWordsTheirInstructionsOffer) {
+    const struct {
+        const char* instruction;
+        std::vector<const char*> tiles;
+    } exercises[] = {
+        {"S5", {"wiekszy", "mniejszy", "rowny"}},
+        {"S4a", {"plus", "minus"}},
+    };
+    const std::map<std::string, std::string> phrases = WrittenPhrases();
+    for (const auto& exercise : exercises) {
+        const std::string file = std::string("Data/Res/Snd/Pol/") + exercise.instruction + ".snd";
+        ASSERT_TRUE(phrases.count(file)) << file;
+        const std::vector<std::string> offered = WrittenWords(phrases.at(file));
+        for (const char* tile : exercise.tiles) {
+            const std::string tileFile = std::string("Data/Res/Snd/LC/") + tile + ".snd";
+            ASSERT_TRUE(phrases.count(tileFile)) << tileFile;
+            const std::vector<std::string> said = WrittenWords(phrases.at(tileFile));
+            EXPECT_TRUE(std::search(offered.begin(), offered.end(), said.begin(), said.end()) !=
+                        offered.end())
+                << exercise.instruction << " (" << phrases.at(file) << ") does not offer \""
+                << phrases.at(tileFile) << "\", what the tile " << tile << " says";
+        }
+    }
+}
+
 // ---- how long the speech lasts ----
 
 // The game waits for each sound to end, so a sound ends when its speech does.
@@ -585,4 +749,32 @@ TEST(SoundFiles, ContinuantTilesAreHeld) {
             EXPECT_LE(audible.sound, group.longest) << sound;
         }
     }
+}
+
+// ---- how loud the speech is ----
+
+// Words, tiles, instructions, praise and regret all sound equally loud: the A-weighted level of
+// each one's audible part (LoudnessDb, checked on known signals in LoudnessTest) within 1.5 dB
+// of the median sound's.
+TEST(SoundFiles, EverySpeechIsEquallyLoud) {
+    const std::vector<std::string> music = MenuMusic();
+    std::vector<std::pair<double, std::string>> levels;
+    for (const std::string& name : AllSoundFiles()) {
+        if (Listed(music, name))
+            continue;
+        const std::vector<std::uint8_t> bytes = Bytes(kGameDir / name);
+        ASSERT_TRUE(bytes.size() > 44 && TagAt(bytes, 36, "data")) << name << " is not canonical";
+        std::vector<std::int16_t> samples((bytes.size() - 44) / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = std::int16_t(Le16(bytes, 44 + 2 * i));
+        levels.emplace_back(LoudnessDb(samples, int(Le32(bytes, 24))), name);
+    }
+    ASSERT_FALSE(levels.empty());
+    std::sort(levels.begin(), levels.end());
+    const double median = levels[levels.size() / 2].first;
+    for (const auto& [level, name] : levels)
+        EXPECT_NEAR(level, median, 1.5) << name;
+    std::printf("levels: min %.2f dB (%s), median %.2f dB, max %.2f dB (%s)\n",
+                levels.front().first, levels.front().second.c_str(), median, levels.back().first,
+                levels.back().second.c_str());
 }
