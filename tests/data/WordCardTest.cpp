@@ -161,7 +161,7 @@ TEST_F(WordCards, NoTwoWordsCardsLookAlikeAndPartnersDifferFromTheirCards) {
     float different = 1;
     for (const auto& [a, b] : std::vector<std::pair<std::string, std::string>>{
              {"lis", "lisy"}, {"kalosz", "kalosze"}, {"mis", "misie"}, {"koza", "koziol"}, {"klucz", "kluczyk"},
-             {"czarny", "czerwony"}, {"czerwony", "zolty"}, {"cztery", "dziewiatka"}})
+             {"czarny", "czerwony"}, {"rozowy", "zolty"}, {"cztery", "dziewiatka"}})
         different = std::min(different, Distance(find(a, false).print, find(b, false).print));
     const float threshold = (same + different) / 2;
     ASSERT_LT(same, different) << "the distance does not separate a nudged copy (" << same
