@@ -202,6 +202,36 @@ TEST_F(WordCards, APartnerDrawsNoneOfItsCardsDrawings) {
     }
 }
 
+// Nor does a partner show the card's emoji as another set draws it: the same subject in the
+// same pose lets a child pair the two by their shape alone, without naming them. Sequences
+// compare by the code points they are made of, without joiners, variation selectors and skin
+// tones.
+TEST_F(WordCards, APartnerUsesNoneOfItsCardsEmoji) {
+    const auto codePoints = [](const Recipe& recipe) {
+        std::set<std::string> points;
+        for (const Recipe::Term& term : recipe.Terms()) {
+            if (term.source != "noto" && term.source != "twemoji" && term.source != "openmoji")
+                continue;
+            std::string item = term.item;
+            std::transform(item.begin(), item.end(), item.begin(), [](unsigned char c) { return std::tolower(c); });
+            for (std::size_t at = 0; at <= item.size();) {
+                const std::size_t end = std::min(item.find('-', at), item.size());
+                const std::string point = item.substr(at, end - at);
+                const bool skinTone = point.size() == 5 && point >= "1f3fb" && point <= "1f3ff";
+                if (!point.empty() && point != "200d" && point != "fe0f" && !skinTone)
+                    points.insert(point);
+                at = end + 1;
+            }
+        }
+        return points;
+    };
+    for (const WordArt::Row& row : WordArt::Current().Rows()) {
+        const std::set<std::string> card = codePoints(Recipe::Parse(row.card));
+        for (const std::string& point : codePoints(Recipe::Parse(row.partner)))
+            EXPECT_FALSE(card.count(point)) << row.stem << ": the partner draws the card's emoji U+" << point;
+    }
+}
+
 // A card keeps its face in every size it is made in: the large and the small design, and the
 // contact sheet's. The face shows in the middle of the band above the picture's square.
 TEST_F(WordCards, EveryCardHasOneFaceAtEverySize) {
