@@ -116,6 +116,13 @@ int WinMain() {
             return 0;
     }
     g_mutex = CreateMutexA(nullptr, false, kMutexName);
+    // Without a folder for it MutexFolder has said so already; a lock file that cannot be had in
+    // a good folder is said here. Either way the game runs, only without the guard.
+    if (!g_mutex && GetLastError() == ERROR_ACCESS_DENIED && !MutexFolder().empty()) {
+        std::fprintf(stderr, "Trelvistano Zr.K: cannot take the one-copy lock %s: running without it\n",
+                     MutexLockPath(kMutexName).c_str());
+        std::fflush(stderr);
+    }
     Application->SetTitle(kTitle);
 
     try {

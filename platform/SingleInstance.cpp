@@ -1,6 +1,8 @@
 #include "SingleInstance.h"
 
+#include "Files.h"
 #include "MainThreadQueue.h"
+#include "SocketRequest.h"
 #include "TApplication.h"
 #include "TForm.h"
 #include "TScreen.h"
@@ -18,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -42,7 +45,6 @@ constexpr int kLookupTimeoutMs = 1500;
 constexpr int kRequestTimeoutMs = 1000;
 // The connections the server keeps open at once.
 constexpr std::size_t kMaxConnections = 16;
-constexpr std::size_t kMaxRequest = 4096;
 constexpr std::size_t kMaxAnswer = 64;
 // Keeps "<runtime folder>/<prefix><stem>.sock" within a socket address for the usual folders.
 constexpr std::size_t kMaxStem = 64;
@@ -84,31 +86,114 @@ int MsLeft(Clock::time_point deadline) {
 
 // ---- Folder and file names ----
 
-bool OwnedByUs(const struct stat& info) { return info.st_uid == ::getuid(); }
-
-std::string RuntimeFolderFromEnvironment() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (!runtime || runtime[0] != '/')
-        return {};
+// Why folder cannot hold the mutexes of this user; empty when it can. Only a real folder (a
+// symbolic link is not followed) of ours that nobody else may enter will do: the lock files and
+// sockets in it must be nobody else's to replace or to see. A folder that is missing is made
+// first when make, 0700 whatever the umask; one that exists is never loosened or tightened.
+std::string PrivateFolderProblem(const std::string& folder, bool make) {
+    if (make) {
+        if (::mkdir(folder.c_str(), 0700) == 0)
+            ::chmod(folder.c_str(), 0700);
+        else if (errno != EEXIST)
+            return folder + " cannot be made: " + std::strerror(errno);
+    }
     struct stat info {};
-    if (::stat(runtime, &info) != 0 || !S_ISDIR(info.st_mode) || !OwnedByUs(info) ||
-        (info.st_mode & (S_IWGRP | S_IWOTH)) != 0)
-        return {};
-    return runtime;
+    if (::lstat(folder.c_str(), &info) != 0)
+        return folder + " cannot be reached: " + std::strerror(errno);
+    if (S_ISLNK(info.st_mode))
+        return folder + " is a symbolic link";
+    if (!S_ISDIR(info.st_mode))
+        return folder + " is not a folder";
+    if (info.st_uid != ::getuid())
+        return folder + " belongs to another user (uid " + std::to_string(info.st_uid) + ")";
+    if ((info.st_mode & 0777) != 0700) {
+        char mode[8];
+        std::snprintf(mode, sizeof mode, "%04o", static_cast<unsigned>(info.st_mode & 07777));
+        return folder + " has mode " + mode + ", not 0700";
+    }
+    return {};
 }
 
-std::string PrivateTmpFolder() {
-    const std::string folder = "/tmp/trelvistano-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    // lstat: a symbolic link planted under the name is refused, not followed.
-    struct stat info {};
-    if (::lstat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !OwnedByUs(info))
-        return {};
-    // Ours, in a sticky /tmp, so nobody else can swap it: a loose mode can be tightened.
-    if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0)
-        return {};
+// Guards the two below.
+std::mutex& FolderMutex() {
+    static std::mutex mutex;
+    return mutex;
+}
+
+// Where trelvistano-<uid> is made: /tmp, or a test's own folder.
+std::string& TemporaryFolder() {
+    static std::string folder = "/tmp";
     return folder;
+}
+
+// The last line said about the folder choice, so that each is said once.
+std::string& LastFolderReport() {
+    static std::string line;
+    return line;
+}
+
+std::string Joined(const std::vector<std::string>& parts) {
+    std::string joined;
+    for (const std::string& part : parts)
+        joined += (joined.empty() ? "" : "; ") + part;
+    return joined;
+}
+
+// $XDG_CACHE_HOME/trelvistano, or ~/.cache/trelvistano when that is unset or not absolute; empty
+// when there is no home folder either.
+std::string CacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string base = cache && cache[0] == '/' ? std::string(cache) : HomeFolder();
+    if (base.empty())
+        return {};
+    if (!(cache && cache[0] == '/'))
+        base += "/.cache";
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return (base == "/" ? std::string() : base) + "/trelvistano";
+}
+
+struct FolderChoice {
+    std::string folder;      // empty when none will do
+    std::string whyNotFirst; // what was wrong with the folders tried before, empty when nothing
+};
+
+// $XDG_RUNTIME_DIR when it is set and private; otherwise /tmp/trelvistano-<uid>, made when
+// missing; otherwise the cache folder, made when missing. Another user who made
+// /tmp/trelvistano-<uid> first (a folder, a link or a file) cannot keep this user's copies from
+// finding each other: they meet in the cache folder.
+FolderChoice ChooseMutexFolder() {
+    std::vector<std::string> problems;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime) {
+        std::string problem = runtime[0] != '/' ? std::string(runtime) + " is not an absolute path"
+                                                : PrivateFolderProblem(runtime, false);
+        if (problem.empty())
+            return {runtime, {}};
+        problems.push_back("XDG_RUNTIME_DIR " + problem);
+    }
+    std::string temporary;
+    {
+        std::lock_guard lock(FolderMutex());
+        temporary = TemporaryFolder();
+    }
+    temporary += "/trelvistano-" + std::to_string(::getuid());
+    std::string problem = PrivateFolderProblem(temporary, true);
+    if (problem.empty())
+        return {temporary, Joined(problems)};
+    problems.push_back(problem);
+    const std::string cache = CacheFolder();
+    if (cache.empty()) {
+        problems.push_back("there is no home folder for a cache folder");
+    } else {
+        const std::string base = cache.substr(0, cache.rfind('/'));
+        const int made = base.empty() ? 0 : MakeFolders(base);
+        problem = made != 0 ? cache + " cannot be made: " + std::strerror(made) : PrivateFolderProblem(cache, true);
+        if (problem.empty())
+            return {cache, Joined(problems)};
+        problems.push_back(problem);
+    }
+    return {{}, Joined(problems)};
 }
 
 std::uint64_t Fnv1a(std::string_view text) {
@@ -242,16 +327,14 @@ std::optional<std::string> ReadLine(int fd, std::size_t limit, Clock::time_point
     for (;;) {
         const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
         if (got > 0) {
-            line.append(buffer, static_cast<std::size_t>(got));
-            const std::size_t end = line.find('\n');
-            if (end != std::string::npos) {
-                // One request per connection: anything after the line is ignored.
-                line.resize(end);
+            switch (TakeInLine(line, std::string_view(buffer, static_cast<std::size_t>(got)), limit)) {
+            case LineIntake::Complete:
                 return line;
-            }
-            if (line.size() > limit)
+            case LineIntake::TooLong:
                 return std::nullopt;
-            continue;
+            case LineIntake::Incomplete:
+                continue;
+            }
         }
         if (got < 0 && errno == EINTR)
             continue;
@@ -303,7 +386,8 @@ std::optional<std::string> Ask(const std::string& path, const std::string& reque
 //                        time;
 //   "RAISE <title>\n" -> "1\n"; the window of that title is brought to the front by the main
 //                        thread afterwards.
-// Anything else gets "0\n"; a connection from another user gets nothing and is closed.
+// Anything else (SocketRequest::Parse) gets "0\n"; a line longer than kMaxRequestLine and a
+// connection from another user get nothing and are closed.
 //
 // Connections are served side by side: each has its own buffer and its own deadline, and all of
 // them wait in one poll, so a client that connects and says nothing holds up nobody else. At
@@ -486,17 +570,15 @@ private:
                 c.stage = Connection::Stage::Done;  // closed, or failed, before a whole line
                 return;
             }
-            c.buffer.append(buffer, static_cast<std::size_t>(got));
-            const std::size_t end = c.buffer.find('\n');
-            if (end != std::string::npos) {
-                // One request per connection: anything after the line is ignored.
-                c.buffer.resize(end);
+            switch (TakeInLine(c.buffer, std::string_view(buffer, static_cast<std::size_t>(got)), kMaxRequestLine)) {
+            case LineIntake::Complete:
                 Begin(c);
                 return;
-            }
-            if (c.buffer.size() > kMaxRequest) {
+            case LineIntake::TooLong:
                 c.stage = Connection::Stage::Done;
                 return;
+            case LineIntake::Incomplete:
+                break;
             }
         }
     }
@@ -527,24 +609,24 @@ private:
     // Answers the request in the connection's buffer, or starts the lookup that the answer waits
     // for.
     void Begin(Connection& c) {
-        constexpr std::string_view find = "FIND ";
-        constexpr std::string_view raise = "RAISE ";
-        const std::string_view text = c.buffer;
-        if (text.starts_with(find)) {
-            c.lookup = StartLookup(std::string(text.substr(find.size())));
+        SocketRequest request = SocketRequest::Parse(c.buffer);
+        switch (request.kind) {
+        case SocketRequest::Kind::Find:
+            c.lookup = StartLookup(std::move(request.title));
             c.stage = Connection::Stage::LookingUp;
             c.deadline = Clock::now() + std::chrono::milliseconds(kLookupTimeoutMs);
             return;
-        }
-        if (text.starts_with(raise)) {
-            MainThreadQueue::Instance().PostUrgent([title = std::string(text.substr(raise.size()))] {
+        case SocketRequest::Kind::Raise:
+            MainThreadQueue::Instance().PostUrgent([title = std::move(request.title)] {
                 if (HWND window = FindLocalWindow(title.c_str()))
                     SetForegroundWindow(window);
             });
             Reply(c, "1\n");
             return;
+        case SocketRequest::Kind::Other:
+            Reply(c, "0\n");
+            return;
         }
-        Reply(c, "0\n");
     }
 
     std::uint64_t StartLookup(std::string title) {
@@ -815,8 +897,24 @@ bool CloseHandle(HANDLE handle) {
 }
 
 std::string MutexFolder() {
-    std::string folder = RuntimeFolderFromEnvironment();
-    return folder.empty() ? PrivateTmpFolder() : folder;
+    const FolderChoice choice = ChooseMutexFolder();
+    std::string line;
+    if (!choice.whyNotFirst.empty())
+        line = (choice.folder.empty() ? std::string("running without the one-copy lock: ")
+                                      : "keeping the one-copy lock in " + choice.folder + ": ") +
+               choice.whyNotFirst;
+    std::lock_guard lock(FolderMutex());
+    if (line != LastFolderReport() && !line.empty()) {
+        std::fprintf(stderr, "Trelvistano Zr.K: %s\n", line.c_str());
+        std::fflush(stderr);
+    }
+    LastFolderReport() = line;
+    return choice.folder;
+}
+
+void SetTemporaryFolderForTesting(const std::string& folder) {
+    std::lock_guard lock(FolderMutex());
+    TemporaryFolder() = folder.empty() ? "/tmp" : folder;
 }
 
 std::string MutexLockPath(const char* name) { return MutexFile(name, ".lock"); }

@@ -27,7 +27,7 @@
 // held by someone else (through OpenMutexA or CreateMutexA); the answer stands for the other
 // copy's window, which SetForegroundWindow and ShowWindow bring to the front there.
 //
-// When no private runtime folder can be had, OpenMutexA and CreateMutexA return null with
+// When no private folder can be had (see MutexFolder), OpenMutexA and CreateMutexA return null with
 // ERROR_ACCESS_DENIED and the program runs without the one-copy guard rather than not at all.
 
 using HANDLE = void*;
@@ -64,10 +64,16 @@ bool ReleaseMutex(HANDLE mutex);
 bool CloseHandle(HANDLE handle);
 
 // Where the mutexes of this user session live: $XDG_RUNTIME_DIR when it is an absolute path to a
-// folder of ours that nobody else may write to, otherwise /tmp/trelvistano-<uid>, made with mode
-// 0700 and used only while it is a real folder owned by us and closed to others. Empty when
-// neither can be used.
+// real folder of ours with mode 0700; otherwise /tmp/trelvistano-<uid>; otherwise, when another
+// user has taken that name (a folder, a link or a file) or it will not do for another reason,
+// $XDG_CACHE_HOME/trelvistano (~/.cache/trelvistano when XDG_CACHE_HOME is unset or not an
+// absolute path). The last two are made when missing, 0700 whatever the umask, and used only
+// while they are real folders (not links) owned by us with mode 0700. Empty when none can be
+// used. A folder other than the first is said on stderr with why, once for as long as the
+// choice and its reasons stay the same, as is running with none.
 std::string MutexFolder();
+// For tests: the folder in which trelvistano-<uid> is made in place of /tmp; empty for /tmp.
+void SetTemporaryFolderForTesting(const std::string& folder);
 // The lock file and the socket of a name. Characters other than letters, digits, '-' and '_'
 // are written as %XX, so no name reaches outside the folder and different names never share a
 // file; a name too long for a socket path is shortened to a prefix and a hash of the whole.

@@ -15,7 +15,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -27,9 +26,8 @@ constexpr off_t kMaxStoreBytes = 1 << 20;
 // The registry's own limit on the length of one key name.
 constexpr std::size_t kMaxKeyNameBytes = 255;
 constexpr std::string_view kDwordPrefix = "dword:";
-// Settings are nobody else's business: a folder this class makes and a new store file are the
-// user's alone. A file that exists keeps its own mode.
-constexpr mode_t kFolderMode = 0700;
+// Settings are nobody else's business: a folder this class makes (MakeFolders) and a new store
+// file are the user's alone. A file that exists keeps its own mode.
 constexpr mode_t kNewFileMode = 0600;
 
 struct Value {
@@ -374,25 +372,6 @@ int StoreRefusal(const std::string& path) {
     return WriteRefusal(path, info, W_OK);
 }
 
-// Makes the missing folders of folder, one level at a time. A folder made here is 0700
-// whatever the umask (mkdir can only take bits away from that, so the owner's are given back);
-// folders that exist keep their mode. 0, or why a level could not be made.
-int MakeFolders(const std::string& folder) {
-    for (std::size_t end = folder.find('/', 1);; end = folder.find('/', end + 1)) {
-        const std::string level = folder.substr(0, end);
-        if (mkdir(level.c_str(), kFolderMode) == 0)
-            fchmodat(AT_FDCWD, level.c_str(), kFolderMode, AT_SYMLINK_NOFOLLOW);
-        else if (errno != EEXIST)
-            return errno;
-        if (end == std::string::npos)
-            break;
-    }
-    struct stat info {};
-    if (stat(folder.c_str(), &info) != 0)
-        return errno;
-    return S_ISDIR(info.st_mode) ? 0 : ENOTDIR;
-}
-
 // The temporary files of a save are the file's name, a dot, 16 random hexadecimal digits and
 // ".tmp": a name nobody can plant something at in advance.
 constexpr std::size_t kRandomDigits = 16;
@@ -488,20 +467,6 @@ int WriteAtomically(int folderFd, const std::string& fileName, const std::string
     // The rename reaches the disk with the folder.
     fsync(folderFd);
     return 0;
-}
-
-std::string HomeFolder() {
-    const char* home = std::getenv("HOME");
-    if (home && home[0] == '/')
-        return home;
-    long size = sysconf(_SC_GETPW_R_SIZE_MAX);
-    std::vector<char> buffer(size > 0 ? static_cast<std::size_t>(size) : 16384);
-    passwd entry{};
-    passwd* found = nullptr;
-    if (getpwuid_r(getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found &&
-        found->pw_dir && found->pw_dir[0] == '/')
-        return found->pw_dir;
-    return {};
 }
 
 struct Target {

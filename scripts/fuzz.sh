@@ -9,7 +9,7 @@ seconds=${1:-30}
 scripts/install-deps.sh
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DTRELVISTANO_FUZZ=ON -DTRELVISTANO_TESTS=OFF -DTRELVISTANO_BENCH=OFF >/dev/null
-fuzzers=(BitmapFuzzer JpegFuzzer WaveFuzzer SettingsFuzzer)
+fuzzers=(BitmapFuzzer JpegFuzzer WaveFuzzer SettingsFuzzer SocketRequestFuzzer)
 cmake --build build-fuzz --parallel "$(nproc)" --target "${fuzzers[@]}"
 
 status=0

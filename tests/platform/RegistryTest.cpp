@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "TRegistry.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <functional>
 
-#include <grp.h>
 #include <sys/inotify.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -86,64 +86,6 @@ std::vector<std::string> FolderEntries(const fs::path& folder) {
 std::string SaveFailureLine(const fs::path& path, int error) {
     return "Trelvistano Zr.K: cannot save the settings " + path.string() + ": " +
            std::strerror(error) + "\n";
-}
-
-// The umask for a scope.
-class UmaskScope {
-public:
-    explicit UmaskScope(mode_t mask) : previous_(umask(mask)) {}
-    ~UmaskScope() { umask(previous_); }
-    UmaskScope(const UmaskScope&) = delete;
-    UmaskScope& operator=(const UmaskScope&) = delete;
-
-private:
-    mode_t previous_;
-};
-
-// An unprivileged account for the checks that root would pass by its privilege.
-constexpr uid_t kOtherAccount = 65534;
-
-struct ChildRun {
-    int status; // check's result; -1 when the child did not exit
-    std::string err;
-};
-
-// Runs check in a child process, as kOtherAccount when asOther, and gives its result and what it
-// wrote to stderr.
-ChildRun RunInChild(bool asOther, const std::function<int()>& check) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0)
-        return {-1, "no pipe"};
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeFds[0]);
-        dup2(pipeFds[1], STDERR_FILENO);
-        close(pipeFds[1]);
-        if (asOther && (setgroups(0, nullptr) != 0 || setgid(kOtherAccount) != 0 ||
-                        setuid(kOtherAccount) != 0))
-            _exit(100);
-        int status = 101;
-        try {
-            status = check();
-        } catch (...) {
-        }
-        _exit(status);
-    }
-    close(pipeFds[1]);
-    std::string err;
-    char buffer[4096];
-    for (ssize_t got; (got = read(pipeFds[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        err.append(buffer, static_cast<std::size_t>(got));
-    }
-    close(pipeFds[0]);
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status))
-        return {-1, err};
-    return {WEXITSTATUS(status), err};
 }
 
 // Each test gets its own configuration folder through XDG_CONFIG_HOME, and the environment

@@ -1,6 +1,7 @@
 // A copy of a program for the single-instance tests, started by them as a separate process.
 //
 //   SingleInstancePeer <mutex name> <form caption> [--go] [--limit <ms>] [--cycle <n> <marker>]
+//                      [--tmp <folder>]
 //
 // Takes the mutex with the program's start-up sequence. When another copy holds it, looks for
 // that copy's windows under the program's three titles exactly as the program does, prints
@@ -15,6 +16,8 @@
 // no loop, creating the marker file (exclusively) while it holds the mutex and removing it before
 // freeing it: finding the marker already there means two copies held the mutex at once, which it
 // reports as "overlap" and exit code 7. Otherwise it prints "wins <count>" and exits with 0.
+//
+// With --tmp it makes trelvistano-<uid> in that folder in place of /tmp.
 #include "HeadlessBackend.h"
 #include "SingleInstance.h"
 #include "TApplication.h"
@@ -198,7 +201,9 @@ int main(int argc, char** argv) {
         else if (std::strcmp(argv[i], "--cycle") == 0 && i + 2 < argc) {
             cycles = std::atoi(argv[++i]);
             marker = argv[++i];
-        } else
+        } else if (std::strcmp(argv[i], "--tmp") == 0 && i + 1 < argc)
+            SetTemporaryFolderForTesting(argv[++i]);
+        else
             return kUsage;
     }
     SetBackend(std::make_unique<RaiseCountingBackend>());

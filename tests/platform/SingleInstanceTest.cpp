@@ -1,3 +1,4 @@
+#include "ChildProcess.h"
 #include "HeadlessBackend.h"
 #include "MainThreadQueue.h"
 #include "SingleInstance.h"
@@ -16,7 +17,6 @@
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -525,12 +526,16 @@ TEST_F(SingleInstanceTest, AKilledFirstCopyDoesNotBlockTheNextStart) {
     EXPECT_TRUE(CloseHandle(held));
 }
 
-TEST_F(SingleInstanceTest, OfTwoCopiesStartingTogetherExactlyOneRuns) {
-    const std::string name = UniqueName("race");
-    for (int round = 0; round < 10; ++round) {
+// Starts two copies of the name at the same moment, rounds times: exactly one of them runs, the
+// other sees it and ends. whileOneRuns is checked while the one runs.
+void ExpectExactlyOneOfTwoRuns(const std::string& name, int rounds, const std::vector<std::string>& options = {},
+                               const std::function<void()>& whileOneRuns = [] {}) {
+    std::vector<std::string> racing = options;
+    racing.push_back("--go");
+    for (int round = 0; round < rounds; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
-        Peer a(name, "a", {"--go"});
-        Peer b(name, "b", {"--go"});
+        Peer a(name, "a", racing);
+        Peer b(name, "b", racing);
         ASSERT_TRUE(a.Started() && b.Started());
         a.Send("go\n");
         b.Send("go\n");
@@ -543,9 +548,14 @@ TEST_F(SingleInstanceTest, OfTwoCopiesStartingTogetherExactlyOneRuns) {
         Peer& winner = a.Has("ready") ? a : b;
         Peer& loser = a.Has("ready") ? b : a;
         EXPECT_EQ(loser.WaitExit(), 3) << loser.Output();
+        whileOneRuns();
         winner.CloseInput();
         EXPECT_EQ(winner.WaitExit(), 0) << winner.Output();
     }
+}
+
+TEST_F(SingleInstanceTest, OfTwoCopiesStartingTogetherExactlyOneRuns) {
+    ExpectExactlyOneOfTwoRuns(UniqueName("race"), 10);
 }
 
 TEST_F(SingleInstanceTest, CopiesTakingAndFreeingTheNameAtOnceNeverHoldItTogether) {
@@ -608,30 +618,255 @@ TEST_F(SingleInstanceTest, NamesStayInsideTheFolderAndNeverShareAFile) {
     EXPECT_EQ(GetLastError(), ERROR_INVALID_PARAMETER);
 }
 
-TEST_F(SingleInstanceTest, OnlyAPrivateRuntimeFolderIsUsed) {
-    struct RuntimeDir {
-        explicit RuntimeDir(const std::string& value) { ::setenv("XDG_RUNTIME_DIR", value.c_str(), 1); }
-        ~RuntimeDir() { ::setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1); }
-    };
-    const std::string fallback = "/tmp/trelvistano-" + std::to_string(::getuid());
-    const std::string open = folder_ + "/open";
-    ASSERT_EQ(::mkdir(open.c_str(), 0700), 0);
-    ASSERT_EQ(::chmod(open.c_str(), 0777), 0);
-    {
-        RuntimeDir shared(open);
-        EXPECT_EQ(MutexFolder(), fallback);
+// An environment variable set, or unset for null, for a scope.
+class EnvScope {
+public:
+    EnvScope(const char* name, const char* value) : name_(name) {
+        if (const char* previous = std::getenv(name))
+            previous_ = previous;
+        if (value)
+            ::setenv(name, value, 1);
+        else
+            ::unsetenv(name);
     }
-    ::rmdir(open.c_str());
-    {
-        RuntimeDir relative("relative/folder");
-        EXPECT_EQ(MutexFolder(), fallback);
+    ~EnvScope() {
+        if (previous_)
+            ::setenv(name_, previous_->c_str(), 1);
+        else
+            ::unsetenv(name_);
     }
+    EnvScope(const EnvScope&) = delete;
+    EnvScope& operator=(const EnvScope&) = delete;
+
+private:
+    const char* name_;
+    std::optional<std::string> previous_;
+};
+
+// The places the folder choice looks at, in a scratch folder of their own that another account
+// may pass through: a folder standing for /tmp (sticky and open, as /tmp is) and a cache home,
+// named by XDG_CACHE_HOME for the scope.
+class Places {
+public:
+    Places() {
+        char pattern[] = "/tmp/si-folders-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr)
+            return;
+        root = pattern;
+        tmp = root + "/tmp";
+        cacheHome = root + "/cache";
+        ::chmod(root.c_str(), 0755);
+        ::mkdir(tmp.c_str(), 0700);
+        ::chmod(tmp.c_str(), 01777);
+        SetTemporaryFolderForTesting(tmp);
+        cache_.emplace("XDG_CACHE_HOME", cacheHome.c_str());
+    }
+    ~Places() {
+        SetTemporaryFolderForTesting("");
+        std::error_code ignored;
+        std::filesystem::remove_all(root, ignored);
+    }
+    Places(const Places&) = delete;
+    Places& operator=(const Places&) = delete;
+
+    std::string TmpFolder(uid_t uid) const { return tmp + "/trelvistano-" + std::to_string(uid); }
+    std::string CacheFolder() const { return cacheHome + "/trelvistano"; }
+
+    std::string root, tmp, cacheHome;
+
+private:
+    std::optional<EnvScope> cache_;
+};
+
+// What can stand under a folder's name in place of a private folder of ours.
+enum class Takeover { AnotherUsersFolder, Link, File, OpenFolder };
+
+const char* Describe(Takeover how) {
+    switch (how) {
+    case Takeover::AnotherUsersFolder: return "another user's folder";
+    case Takeover::Link: return "a link to a private folder of ours";
+    case Takeover::File: return "a file";
+    case Takeover::OpenFolder: return "a folder of ours with mode 0755";
+    }
+    return "";
+}
+
+bool TakeOver(const std::string& path, Takeover how) {
+    switch (how) {
+    case Takeover::AnotherUsersFolder:
+        return ::mkdir(path.c_str(), 0700) == 0 && ::chown(path.c_str(), kOtherAccount, kOtherAccount) == 0;
+    case Takeover::Link: {
+        const std::string target = path + "-target";
+        return ::mkdir(target.c_str(), 0700) == 0 && ::symlink(target.c_str(), path.c_str()) == 0;
+    }
+    case Takeover::File: {
+        const int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0600);
+        return fd >= 0 && ::close(fd) == 0;
+    }
+    case Takeover::OpenFolder:
+        return ::mkdir(path.c_str(), 0700) == 0 && ::chmod(path.c_str(), 0755) == 0;
+    }
+    return false;
+}
+
+// Why the folder choice passes over what TakeOver put at path.
+std::string Problem(const std::string& path, Takeover how) {
+    switch (how) {
+    case Takeover::AnotherUsersFolder: return path + " belongs to another user (uid " + std::to_string(kOtherAccount) + ")";
+    case Takeover::Link: return path + " is a symbolic link";
+    case Takeover::File: return path + " is not a folder";
+    case Takeover::OpenFolder: return path + " has mode 0755, not 0700";
+    }
+    return {};
+}
+
+// Nothing was written into what was taken over, and it is as it was.
+void ExpectUntouched(const std::string& path, Takeover how) {
     struct stat info {};
-    ASSERT_EQ(::lstat(fallback.c_str(), &info), 0);
-    EXPECT_TRUE(S_ISDIR(info.st_mode));
-    EXPECT_EQ(info.st_uid, ::getuid());
-    EXPECT_EQ(info.st_mode & 0777, 0700u);
-    EXPECT_EQ(MutexFolder(), folder_);
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    switch (how) {
+    case Takeover::AnotherUsersFolder:
+        EXPECT_EQ(info.st_uid, kOtherAccount);
+        EXPECT_TRUE(FolderEntries(path).empty());
+        break;
+    case Takeover::Link:
+        EXPECT_TRUE(S_ISLNK(info.st_mode));
+        EXPECT_TRUE(FolderEntries(path + "-target").empty());
+        break;
+    case Takeover::File:
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_size, 0);
+        break;
+    case Takeover::OpenFolder:
+        EXPECT_EQ(info.st_mode & 07777, 0755u);
+        EXPECT_TRUE(FolderEntries(path).empty());
+        break;
+    }
+}
+
+void ExpectPrivateFolder(const std::string& path) {
+    struct stat info {};
+    ASSERT_EQ(::lstat(path.c_str(), &info), 0) << path;
+    EXPECT_TRUE(S_ISDIR(info.st_mode)) << path;
+    EXPECT_EQ(info.st_uid, ::getuid()) << path;
+    EXPECT_EQ(info.st_mode & 07777, 0700u) << path;
+}
+
+// A runtime folder that will not do gives way to trelvistano-<uid> in /tmp, and that in turn to
+// the cache folder; each is made 0700 under a umask that would leave it closed even to us, and
+// the choice is said once.
+void ExpectPassedOver(Takeover how) {
+    for (const bool runtimeDir : {true, false}) {
+        SCOPED_TRACE(std::string(Describe(how)) + (runtimeDir ? " as XDG_RUNTIME_DIR" : " as /tmp/trelvistano-<uid>"));
+        Places places;
+        ASSERT_FALSE(places.root.empty());
+        const std::string taken = runtimeDir ? places.root + "/runtime" : places.TmpFolder(::getuid());
+        ASSERT_TRUE(TakeOver(taken, how)) << std::strerror(errno);
+        EnvScope runtime("XDG_RUNTIME_DIR", runtimeDir ? taken.c_str() : nullptr);
+        const std::string expected = runtimeDir ? places.TmpFolder(::getuid()) : places.CacheFolder();
+
+        testing::internal::CaptureStderr();
+        std::string folder, again;
+        {
+            UmaskScope closed(0777);
+            folder = MutexFolder();
+            again = MutexFolder();
+        }
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(folder, expected);
+        EXPECT_EQ(again, expected);
+        EXPECT_EQ(said, "Trelvistano Zr.K: keeping the one-copy lock in " + expected + ": " +
+                            (runtimeDir ? "XDG_RUNTIME_DIR " : "") + Problem(taken, how) + "\n")
+            << "one line, once";
+        ExpectPrivateFolder(expected);
+
+        testing::internal::CaptureStderr();
+        const std::string name = "SiTest-takenover-" + std::to_string(::getpid()) + "-" +
+                                 std::to_string(static_cast<int>(how)) + (runtimeDir ? "r" : "t");
+        HANDLE held = OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()) ? nullptr : CreateMutexA(nullptr, false, name.c_str());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << "said once only";
+        ASSERT_NE(held, nullptr);
+        EXPECT_TRUE(Locked(MutexLockPath(name.c_str())));
+        EXPECT_EQ(MutexLockPath(name.c_str()).rfind(expected + "/", 0), 0u) << MutexLockPath(name.c_str());
+        ExpectUntouched(taken, how);
+        EXPECT_TRUE(CloseHandle(held));
+    }
+}
+
+TEST_F(SingleInstanceTest, AFolderThatIsNotPrivateGivesWayToTheNext) {
+    for (const Takeover how : {Takeover::Link, Takeover::File, Takeover::OpenFolder})
+        ExpectPassedOver(how);
+
+    // A runtime folder named by a relative path is not used either.
+    Places places;
+    EnvScope runtime("XDG_RUNTIME_DIR", "relative/folder");
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(MutexFolder(), places.TmpFolder(::getuid()));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Trelvistano Zr.K: keeping the one-copy lock in " + places.TmpFolder(::getuid()) +
+                  ": XDG_RUNTIME_DIR relative/folder is not an absolute path\n");
+}
+
+TEST_F(SingleInstanceTest, AFolderOfAnotherUserGivesWayToTheNext) {
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make a folder owned by another user";
+    ExpectPassedOver(Takeover::AnotherUsersFolder);
+}
+
+TEST_F(SingleInstanceTest, WithTheTemporaryFolderTakenOverCopiesStillMeetAndOnlyOneRuns) {
+    // As root, another user's folder; otherwise what a user can do without root: a link.
+    const Takeover how = ::geteuid() == 0 ? Takeover::AnotherUsersFolder : Takeover::Link;
+    SCOPED_TRACE(Describe(how));
+    Places places;
+    ASSERT_FALSE(places.root.empty());
+    const std::string taken = places.TmpFolder(::getuid());
+    ASSERT_TRUE(TakeOver(taken, how)) << std::strerror(errno);
+    EnvScope runtime("XDG_RUNTIME_DIR", nullptr);
+    const std::string name = UniqueName("meet");
+    const std::vector<std::string> options = {"--tmp", places.tmp};
+    ExpectExactlyOneOfTwoRuns(name, 5, options, [&] {
+        EXPECT_TRUE(Locked(places.CacheFolder() + "/trelvistano-mutex-" + name + ".lock"));
+    });
+
+    // A later start finds the running copy's window and brings it forward.
+    Peer first(name, kMenuTitle, options);
+    ASSERT_TRUE(first.WaitForLine("ready")) << first.Output();
+    Peer second(name, "second", options);
+    EXPECT_EQ(second.WaitExit(), 3) << second.Output();
+    EXPECT_TRUE(second.Has(std::string("found ") + kMenuTitle)) << second.Output();
+    EXPECT_TRUE(first.WaitForLine(std::string("raised ") + kMenuTitle)) << first.Output();
+    first.CloseInput();
+    EXPECT_EQ(first.WaitExit(), 0) << first.Output();
+    ExpectUntouched(taken, how);
+}
+
+TEST_F(SingleInstanceTest, WithNoPrivateFolderTheCopyRunsWithoutTheLockAndSaysSo) {
+    // A cache home the user may not write to. Root writes anywhere: as root, the copy runs as
+    // another account, for which the permissions count.
+    const bool asOther = ::geteuid() == 0;
+    const uid_t uid = asOther ? kOtherAccount : ::getuid();
+    Places places;
+    ASSERT_FALSE(places.root.empty());
+    ASSERT_TRUE(TakeOver(places.TmpFolder(uid), Takeover::File));
+    ASSERT_EQ(::mkdir(places.cacheHome.c_str(), 0500), 0);
+    if (asOther) {
+        ASSERT_EQ(::chown(places.cacheHome.c_str(), uid, uid), 0);
+    }
+    EnvScope runtime("XDG_RUNTIME_DIR", nullptr);
+    const std::string name = UniqueName("nofolder");
+    const ChildRun run = RunInChild(asOther, [&] {
+        if (!MutexFolder().empty())
+            return 1;
+        if (OpenMutexA(MUTEX_ALL_ACCESS, false, name.c_str()) != nullptr || GetLastError() != ERROR_ACCESS_DENIED)
+            return 2;
+        if (CreateMutexA(nullptr, false, name.c_str()) != nullptr || GetLastError() != ERROR_ACCESS_DENIED)
+            return 3;
+        return 0;
+    });
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "Trelvistano Zr.K: running without the one-copy lock: " + places.TmpFolder(uid) +
+                           " is not a folder; " + places.CacheFolder() + " cannot be made: " +
+                           std::strerror(EACCES) + "\n");
 }
 
 // Connects to path and asks FIND title, in a forked child; as another user when uid is given.
@@ -639,7 +874,7 @@ TEST_F(SingleInstanceTest, OnlyAPrivateRuntimeFolderIsUsed) {
 int AskInChild(const std::string& path, const std::string& title, std::optional<uid_t> uid) {
     const pid_t child = ::fork();
     if (child == 0) {
-        if (uid && (::syscall(SYS_setgid, *uid) != 0 || ::syscall(SYS_setuid, *uid) != 0))
+        if (uid && !BecomeAccount(*uid))
             ::_exit(4);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
@@ -684,7 +919,7 @@ TEST_F(SingleInstanceTest, OtherUsersGetNoAnswer) {
     ASSERT_EQ(::chmod(folder_.c_str(), 0711), 0);
     ASSERT_EQ(::chmod(socket.c_str(), 0666), 0);
     EXPECT_EQ(AskInChild(socket, kMenuTitle, std::nullopt), 1);
-    EXPECT_EQ(AskInChild(socket, kMenuTitle, uid_t{65534}), 0);
+    EXPECT_EQ(AskInChild(socket, kMenuTitle, kOtherAccount), 0);
     EXPECT_EQ(AskInChild(socket, kMenuTitle, std::nullopt), 1) << "the server goes on after a refusal";
     ::chmod(folder_.c_str(), 0700);
     EXPECT_TRUE(CloseHandle(held));
