@@ -23,7 +23,7 @@ packages=(
     # window, input and sound (the benchmarks compare against SDL as well)
     libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
     # running the window tests on a virtual X server
-    xvfb xauth xdotool libx11-dev
+    xvfb xauth xdotool libx11-dev libxtst-dev
     # the whole-program measurements (bench/desktop/run.sh): per-thread CPU with pidstat
     sysstat
     # Polish speech of the generated sounds

@@ -2,6 +2,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 
 namespace {
 Display* display = nullptr;
@@ -52,6 +53,19 @@ std::vector<std::uint32_t> Grab(int x, int y, int width, int height) {
         }
     XDestroyImage(image);
     return pixels;
+}
+
+bool SendKey(const char* keysym, bool down) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!display || !XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+        return false;
+    const KeySym symbol = XStringToKeysym(keysym);
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+    return true;
 }
 
 } // namespace XServer

@@ -15,4 +15,8 @@ int RootPixel(int x, int y);
 // The root window's pixels in the rectangle, row by row from the top, each 0x00BBGGRR; empty
 // when they cannot be read.
 std::vector<std::uint32_t> Grab(int x, int y, int width, int height);
+// Presses or releases the key of the keysym (an X keysym name such as "Left") as the keyboard
+// would, through the XTEST extension on this connection; returns once the server has taken the
+// event. False when the keysym is unknown or the server has no XTEST.
+bool SendKey(const char* keysym, bool down);
 } // namespace XServer
