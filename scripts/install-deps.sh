@@ -23,10 +23,10 @@ packages=(
     libfreetype-dev libfontconfig-dev fonts-dejavu-core fonts-dejavu-extra
     # window, input and sound (the benchmarks compare against SDL as well)
     libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont
-    # running the window tests on a virtual X server, some of them under a window manager
-    # (XRandR changes its resolution in the tests, the present benchmark puts shared-memory
-    # images itself)
-    xvfb xauth xdotool libx11-dev libxrandr-dev libxext-dev openbox
+    # running the window tests on a virtual X server, some of them under a window manager (XRandR
+    # changes its resolution in the tests, XTEST presses keys, the present benchmark puts
+    # shared-memory images itself)
+    xvfb xauth xdotool libx11-dev libxrandr-dev libxext-dev libxtst-dev openbox
     # the whole-program measurements (bench/desktop/run.sh): per-thread CPU with pidstat
     sysstat
     # Polish speech of the generated sounds

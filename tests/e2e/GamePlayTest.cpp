@@ -35,10 +35,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <deque>
 #include <filesystem>
 #include <functional>
 #include <initializer_list>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -90,15 +90,16 @@ bool Settle(int quietMs = 700, int timeoutMs = 30000) {
     return false;
 }
 
-// Waits until the screen differs from `before`, then until it settles; false at the timeout.
-bool ChangeAndSettle(const std::vector<std::uint32_t>& before, int timeoutMs = 30000) {
+// Waits until the screen differs from `before`, then until it has stayed the same for `quietMs`;
+// false at the timeout.
+bool ChangeAndSettle(const std::vector<std::uint32_t>& before, int timeoutMs = 30000, int quietMs = 700) {
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (Coarse() == before) {
         if (Clock::now() > deadline)
             return false;
         SleepMs(100);
     }
-    return Settle(700, timeoutMs);
+    return Settle(quietMs, timeoutMs);
 }
 
 // The pixels of the real screen and of the replica's frame that differ within the rectangle.
@@ -326,9 +327,9 @@ public:
     }
     bool Usable() const { return found_; }
 
-    // The vehicle's top-left corner near `guess`, or nothing when it is not in sight.
-    std::optional<TPoint> Locate(TPoint guess) const {
-        const int reach = 40;
+    // The vehicle's top-left corner within `reach` pixels of `guess`, or nothing when it is not
+    // in sight there.
+    std::optional<TPoint> Locate(TPoint guess, int reach = 40) const {
         const int left = std::max(0, guess.x - reach), top = std::max(0, guess.y - reach);
         const int right = std::min(XServer::ScreenWidth(), guess.x + size_.x + reach);
         const int bottom = std::min(XServer::ScreenHeight(), guess.y + size_.y + reach);
@@ -371,9 +372,22 @@ private:
     TPoint size_{};
 };
 
+// The eight step directions, each 45 degrees on from the one before.
+constexpr std::array<TPoint, 8> kDirections{{{0, -1}, {1, -1}, {1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0}, {-1, -1}}};
+
+// What a change between two of kDirections costs the drive, in steps of travel: the vehicle
+// stops, turns two poses of 70 ms for every 45 degrees, and sets off again.
+int TurnCost(int from, int to) {
+    const int eighths = std::min((from - to + 8) % 8, (to - from + 8) % 8);
+    return eighths == 0 ? 0 : 10 + 14 * eighths;
+}
+constexpr int kMostTurnCost = 10 + 14 * 4;
+
 // A path for the vehicle's top-left corner in its own 2-pixel steps, keeping `margin` pixels
 // from every obstacle and inside the play area, ending where the vehicle's middle lies on the
-// target. Empty when there is none. Each entry is one step (dx, dy).
+// target. Of the ways there it takes the cheapest, each turn counted as the travel it costs
+// (TurnCost), so that the path runs in few straight runs. Empty when there is none. Each entry
+// is one step (dx, dy).
 std::vector<TPoint> Plan(TPoint from, TSize vehicle, const TRect& playArea, const TRect& target,
                          const std::vector<TRect>& obstacles, int margin) {
     const int step = 2;
@@ -381,7 +395,9 @@ std::vector<TPoint> Plan(TPoint from, TSize vehicle, const TRect& playArea, cons
     const int originY = from.y - ((from.y - playArea.top) / step) * step;
     const int columns = (playArea.right - originX) / step + 1;
     const int rows = (playArea.bottom - originY) / step + 1;
-    auto index = [&](int c, int r) { return r * columns + c; };
+    const int startC = (from.x - originX) / step, startR = (from.y - originY) / step;
+    if (startC < 0 || startR < 0 || startC >= columns || startR >= rows)
+        return {};
     auto free = [&](int x, int y) {
         if (x < playArea.left || y < playArea.top || x + vehicle.cx > playArea.right ||
             y + vehicle.cy > playArea.bottom)
@@ -396,48 +412,75 @@ std::vector<TPoint> Plan(TPoint from, TSize vehicle, const TRect& playArea, cons
         const int cx = x + vehicle.cx / 2, cy = y + vehicle.cy / 2;
         return cx > target.left + 4 && cx < target.right - 4 && cy > target.top + 4 && cy < target.bottom - 4;
     };
-    std::vector<int> cameFrom(static_cast<std::size_t>(columns * rows), -1);
-    const int startC = (from.x - originX) / step, startR = (from.y - originY) / step;
-    if (startC < 0 || startR < 0 || startC >= columns || startR >= rows)
-        return {};
-    std::deque<int> queue{index(startC, startR)};
-    cameFrom[static_cast<std::size_t>(queue.front())] = queue.front();
-    while (!queue.empty()) {
-        const int at = queue.front();
-        queue.pop_front();
-        const int c = at % columns, r = at / columns;
-        const int x = originX + c * step, y = originY + r * step;
-        if (goal(x, y)) {
-            std::vector<TPoint> steps;
-            for (int node = at; node != cameFrom[static_cast<std::size_t>(node)];
-                 node = cameFrom[static_cast<std::size_t>(node)]) {
-                const int previous = cameFrom[static_cast<std::size_t>(node)];
-                steps.push_back({(node % columns - previous % columns) * step,
-                                 (node / columns - previous / columns) * step});
-            }
-            std::reverse(steps.begin(), steps.end());
-            return steps;
+    const auto cells = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    std::vector<char> open(cells), goalCell(cells);
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            const int x = originX + c * step, y = originY + r * step;
+            const auto cell = static_cast<std::size_t>(r * columns + c);
+            goalCell[cell] = goal(x, y);
+            // The target is no obstacle: touching it is the aim.
+            open[cell] = goalCell[cell] || free(x, y);
         }
-        for (int dr = -1; dr <= 1; ++dr)
-            for (int dc = -1; dc <= 1; ++dc) {
-                const int nc = c + dc, nr = r + dr;
-                if ((dc == 0 && dr == 0) || nc < 0 || nr < 0 || nc >= columns || nr >= rows)
-                    continue;
-                const int next = index(nc, nr);
-                if (cameFrom[static_cast<std::size_t>(next)] != -1)
-                    continue;
-                const int nx = originX + nc * step, ny = originY + nr * step;
-                // The target is no obstacle: touching it is the aim.
-                if (!free(nx, ny) && !goal(nx, ny))
-                    continue;
-                cameFrom[static_cast<std::size_t>(next)] = at;
-                queue.push_back(next);
+    const int startCell = startR * columns + startC;
+    if (goalCell[static_cast<std::size_t>(startCell)])
+        return {};
+
+    // The cheapest way by Dial's buckets. A state is a cell and the direction of the step that
+    // reached it (cell × 8 + direction); the first steps come from no state (-1).
+    constexpr int kUnreached = std::numeric_limits<int>::max();
+    std::vector<int> cost(cells * 8, kUnreached), cameFrom(cells * 8, -1);
+    std::vector<std::vector<int>> buckets(kMostTurnCost + 2);
+    std::size_t waiting = 0;
+    auto reach = [&](int fromState, int c, int r, int d, int base) {
+        const int nc = c + kDirections[static_cast<std::size_t>(d)].x;
+        const int nr = r + kDirections[static_cast<std::size_t>(d)].y;
+        if (nc < 0 || nr < 0 || nc >= columns || nr >= rows)
+            return;
+        const int next = nr * columns + nc;
+        if (!open[static_cast<std::size_t>(next)])
+            return;
+        const int state = next * 8 + d;
+        const int total = base + 1 + (fromState < 0 ? 0 : TurnCost(fromState % 8, d));
+        if (total >= cost[static_cast<std::size_t>(state)])
+            return;
+        cost[static_cast<std::size_t>(state)] = total;
+        cameFrom[static_cast<std::size_t>(state)] = fromState;
+        buckets[static_cast<std::size_t>(total) % buckets.size()].push_back(state);
+        ++waiting;
+    };
+    for (int d = 0; d < 8; ++d)
+        reach(-1, startC, startR, d, 0);
+    for (int now = 0; waiting > 0; ++now) {
+        auto& bucket = buckets[static_cast<std::size_t>(now) % buckets.size()];
+        while (!bucket.empty()) {
+            const int state = bucket.back();
+            bucket.pop_back();
+            --waiting;
+            if (cost[static_cast<std::size_t>(state)] != now)
+                continue; // reached more cheaply since
+            const int cell = state / 8;
+            if (goalCell[static_cast<std::size_t>(cell)]) {
+                std::vector<TPoint> steps;
+                for (int s = state; s >= 0; s = cameFrom[static_cast<std::size_t>(s)])
+                    steps.push_back({kDirections[static_cast<std::size_t>(s % 8)].x * step,
+                                     kDirections[static_cast<std::size_t>(s % 8)].y * step});
+                std::reverse(steps.begin(), steps.end());
+                return steps;
             }
+            for (int d = 0; d < 8; ++d)
+                reach(state, cell % columns, cell / columns, d, now);
+        }
     }
     return {};
 }
 
-// The arrow keys held for a step direction.
+int Sign(int v) {
+    return (v > 0) - (v < 0);
+}
+
+// The arrow keys held for a step direction, pressed and released on this process's own
+// connection to the X server: each change has reached the server when Hold returns.
 class ArrowKeys {
 public:
     ~ArrowKeys() { Hold({0, 0}); }
@@ -448,8 +491,8 @@ public:
                                                                   {"Down", direction.y > 0}}};
         for (const auto& [key, down] : wanted) {
             bool& held = held_[key];
-            if (held != down)
-                Xdotool(std::string(down ? "keydown " : "keyup ") + key);
+            if (held != down && !XServer::SendKey(key, down))
+                ADD_FAILURE() << "the X server took no " << key << (down ? " press" : " release");
             held = down;
         }
     }
@@ -458,9 +501,160 @@ private:
     std::map<std::string, bool> held_;
 };
 
-int Sign(int v) {
-    return (v > 0) - (v < 0);
+// One straight run of a path: the direction of its steps (each axis -1, 0 or +1) and where the
+// vehicle's corner is when it ends.
+struct StraightRun {
+    TPoint direction;
+    TPoint end;
+};
+
+std::vector<StraightRun> StraightRuns(TPoint from, const std::vector<TPoint>& path) {
+    std::vector<StraightRun> runs;
+    TPoint at = from;
+    for (const TPoint& step : path) {
+        const TPoint direction{Sign(step.x), Sign(step.y)};
+        if (runs.empty() || runs.back().direction.x != direction.x || runs.back().direction.y != direction.y)
+            runs.push_back({direction, at});
+        at = {at.x + step.x, at.y + step.y};
+        runs.back().end = at;
+    }
+    return runs;
 }
+
+// The real vehicle steered with the arrow keys, run by run. What is done next always follows
+// from where the screen shows the vehicle, never from how long something took: a run holds the
+// keys until the vehicle is about to reach its end, lets the vehicle come to rest, and takes
+// the rest in single steps, each seen on the screen before the next. How far the vehicle goes
+// on after a release is measured, and the next run lets go that much earlier.
+class VehicleDriver {
+public:
+    enum class Outcome {
+        Arrived, // at the run's end, or one step past it
+        Done,    // `done` came true on the way
+        Lost,    // the vehicle is out of sight
+        Stuck,   // it did not move for kStuck with the keys held, or went on with them up
+    };
+
+    VehicleDriver(const VehicleFinder& finder, TPoint at, std::function<bool()> done)
+        : finder_(finder), at_(at), done_(std::move(done)) {}
+
+    TPoint At() const { return at_; }
+
+    Outcome Run(const StraightRun& run) {
+        if (StepsLeft(run) > lead_) {
+            const Outcome held = Hold(run.direction, [&] { return StepsLeft(run) <= lead_; });
+            if (held != Outcome::Arrived)
+                return held;
+            const TPoint released = at_;
+            if (const Outcome rest = Rest(); rest != Outcome::Arrived)
+                return rest;
+            lead_ = std::clamp(Along(run.direction, at_) - Along(run.direction, released), 0, kMostLead);
+        }
+        while (StepsLeft(run) > 0) {
+            const TPoint from = at_;
+            const Outcome held = Hold(run.direction, [&] { return at_.x != from.x || at_.y != from.y; });
+            if (held != Outcome::Arrived)
+                return held;
+            if (const Outcome rest = Rest(); rest != Outcome::Arrived)
+                return rest;
+        }
+        return Outcome::Arrived;
+    }
+
+private:
+    static constexpr int kStep = 2;
+    static constexpr int kMostLead = 8; // steps
+    static constexpr auto kStuck = std::chrono::seconds(15);
+
+    // Steps of the run still to go (the nearer axis for a diagonal); below zero past its end.
+    int StepsLeft(const StraightRun& run) const {
+        int left = std::numeric_limits<int>::max();
+        if (run.direction.x != 0)
+            left = std::min(left, (run.end.x - at_.x) * run.direction.x);
+        if (run.direction.y != 0)
+            left = std::min(left, (run.end.y - at_.y) * run.direction.y);
+        return left == std::numeric_limits<int>::max() ? 0 : left / kStep;
+    }
+    static int Along(TPoint direction, TPoint p) {
+        return (direction.x != 0 ? p.x * direction.x : p.y * direction.y) / kStep;
+    }
+
+    // Where the screen shows the vehicle now; false when it is out of sight. A look that comes
+    // late (this process held up) searches farther. A move counts the time since the one before
+    // towards the pause that tells the vehicle has come to rest.
+    bool Look(bool moving) {
+        auto seen = finder_.Locate(at_);
+        if (!seen)
+            seen = finder_.Locate(at_, 200);
+        if (!seen)
+            return false;
+        if (seen->x != at_.x || seen->y != at_.y) {
+            const auto now = Clock::now();
+            if (moving && sawMove_)
+                longestStep_ = std::min<Clock::duration>(std::max(longestStep_, now - lastMove_),
+                                                         std::chrono::seconds(1));
+            lastMove_ = now;
+            sawMove_ = moving;
+            at_ = *seen;
+        }
+        return true;
+    }
+
+    // The keys held for `direction` until `reached` holds, then released.
+    Outcome Hold(TPoint direction, const std::function<bool()>& reached) {
+        keys_.Hold(direction);
+        sawMove_ = false;
+        lastMove_ = Clock::now();
+        Outcome outcome = Outcome::Arrived;
+        for (;;) {
+            if (done_()) {
+                outcome = Outcome::Done;
+                break;
+            }
+            if (!Look(true)) {
+                outcome = Outcome::Lost;
+                break;
+            }
+            if (reached())
+                break;
+            if (Clock::now() - lastMove_ > kStuck) {
+                outcome = Outcome::Stuck;
+                break;
+            }
+            SleepMs(1);
+        }
+        keys_.Hold({0, 0});
+        return outcome;
+    }
+
+    // Waits, the keys up, until the vehicle has stood still for three of its longest step
+    // periods so far (60 ms at least): a release the program has not taken yet shows as a move.
+    Outcome Rest() {
+        const auto start = Clock::now();
+        const auto quiet = std::max<Clock::duration>(std::chrono::milliseconds(60), 3 * longestStep_);
+        sawMove_ = false;
+        lastMove_ = start;
+        for (;;) {
+            if (!Look(false))
+                return Outcome::Lost;
+            const auto now = Clock::now();
+            if (now - lastMove_ >= quiet)
+                return Outcome::Arrived;
+            if (now - start > kStuck)
+                return Outcome::Stuck;
+            SleepMs(1);
+        }
+    }
+
+    const VehicleFinder& finder_;
+    TPoint at_;
+    std::function<bool()> done_;
+    ArrowKeys keys_;
+    int lead_ = 1; // steps before a run's end at which its keys go up
+    Clock::time_point lastMove_{};
+    bool sawMove_ = false;
+    Clock::duration longestStep_{};
+};
 
 // What the game shows a child: settings written to the settings folder the program reads.
 class GamePlay : public ::testing::Test {
@@ -605,7 +799,9 @@ protected:
     }
 
     // Steers the real vehicle with the arrow keys onto tile `target`, around every other tile;
-    // true once the tile has left its place.
+    // true once the tile has left its place. The way is planned once and planned again only
+    // where the vehicle has left it; a drive fails when the vehicle stops following the keys,
+    // however slowly it goes.
     bool DriveOnto(int target, const VehicleFinder& finder, TPoint& at, const std::vector<bool>& taken) {
         CFindFourLike* exercise = replica->Exercise();
         TBitmap before;
@@ -613,61 +809,59 @@ protected:
         const TRect goal = exercise->tiles[target]->boardRect;
         const TSize size{exercise->vehicle->width, exercise->vehicle->height};
         const auto obstacles = Obstacles(target, taken);
-        ArrowKeys keys;
-        const auto deadline = Clock::now() + std::chrono::seconds(60);
-        while (Clock::now() < deadline) {
-            if (TileLeft(before, goal))
-                return true;
-            const auto seen = finder.Locate(at);
-            if (!seen) {
-                ADD_FAILURE() << "the vehicle is out of sight near " << at.x << "," << at.y;
-                return false;
-            }
-            at = *seen;
-            // As far from the other tiles as the way allows.
+        const auto left = [&] { return TileLeft(before, goal); };
+        VehicleDriver driver(finder, finder.Locate(at).value_or(at), left);
+        // As far from the other tiles as the way allows.
+        const auto plan = [&] {
             std::vector<TPoint> path;
             for (int margin : {3 * kDriveMargin, 2 * kDriveMargin, kDriveMargin})
                 if (path.empty())
-                    path = Plan(at, size, exercise->playArea, goal, obstacles, margin);
-            if (path.empty()) {
-                keys.Hold({0, 0});
-                SleepMs(200); // arrived: the choice may still be on its way
-                if (TileLeft(before, goal))
-                    return true;
-                ADD_FAILURE() << "no way from " << at.x << "," << at.y << " to tile " << target;
+                    path = Plan(driver.At(), size, exercise->playArea, goal, obstacles, margin);
+            return StraightRuns(driver.At(), path);
+        };
+        std::vector<StraightRun> runs = plan();
+        std::size_t next = 0;
+        for (int plans = 1; !left();) {
+            at = driver.At();
+            if (next == runs.size()) {
+                // On the tile, or no way there: the choice may still be on its way.
+                const auto end = Clock::now() + std::chrono::seconds(5);
+                while (!left() && Clock::now() < end)
+                    SleepMs(20);
+                if (left())
+                    break;
+                if (runs.empty())
+                    ADD_FAILURE() << "no way from " << at.x << "," << at.y << " to tile " << target;
+                else
+                    ADD_FAILURE() << "the vehicle is on tile " << target << " at " << at.x << "," << at.y
+                                  << ", but the tile stays";
                 return false;
             }
-            // The first straight run of the path, then a fresh look.
-            const TPoint direction = path.front();
-            std::size_t run = 0;
-            while (run < path.size() && path[run].x == direction.x && path[run].y == direction.y)
-                ++run;
-            const TPoint end{at.x + direction.x * static_cast<int>(run), at.y + direction.y * static_cast<int>(run)};
-            keys.Hold({Sign(direction.x), Sign(direction.y)});
-            auto lastMove = Clock::now();
-            TPoint last = at;
-            while (Clock::now() < deadline) {
-                const auto now = finder.Locate(last);
-                if (!now)
-                    break;
-                if (now->x != last.x || now->y != last.y)
-                    lastMove = Clock::now();
-                last = *now;
-                const bool doneX = direction.x == 0 || (end.x - last.x) * Sign(direction.x) <= 2;
-                const bool doneY = direction.y == 0 || (end.y - last.y) * Sign(direction.y) <= 2;
-                if ((doneX && doneY) || TileLeft(before, goal))
-                    break;
-                // A turn takes up to 8 × 70 ms; longer without a move means it is held up.
-                if (Clock::now() - lastMove > std::chrono::seconds(2))
-                    break;
-                SleepMs(2);
+            const StraightRun& run = runs[next++];
+            const auto outcome = driver.Run(run);
+            at = driver.At();
+            if (outcome == VehicleDriver::Outcome::Lost) {
+                ADD_FAILURE() << "the vehicle is out of sight near " << at.x << "," << at.y;
+                return false;
             }
-            keys.Hold({0, 0});
-            SleepMs(40);
-            at = last;
+            if (outcome == VehicleDriver::Outcome::Stuck) {
+                ADD_FAILURE() << "the vehicle stopped following the keys at " << at.x << "," << at.y
+                              << " on its way to tile " << target;
+                return false;
+            }
+            // More than a step beside the way: a new way from here.
+            if (outcome == VehicleDriver::Outcome::Arrived &&
+                (std::abs(at.x - run.end.x) > 2 || std::abs(at.y - run.end.y) > 2)) {
+                if (++plans > kMostPlans) {
+                    ADD_FAILURE() << "the vehicle keeps leaving its way to tile " << target;
+                    return false;
+                }
+                runs = plan();
+                next = 0;
+            }
         }
-        ADD_FAILURE() << "the vehicle did not reach tile " << target << " in time";
-        return false;
+        at = driver.At();
+        return true;
     }
 
     // The real screen shows the replica's frame within r once the program has caught up; a
@@ -742,6 +936,7 @@ protected:
 
     static constexpr int kRoomyMargin = 16;
     static constexpr int kDriveMargin = 6;
+    static constexpr int kMostPlans = 12;
 
     fs::path settingsDir, previousDir;
     std::unique_ptr<Replica> replica;
@@ -895,12 +1090,12 @@ TEST_F(GamePlay, TwoSwitchesStepToARightTileAndSelectIt) {
     EXPECT_TRUE(SameOnScreen(replica->Frame(), Inset(highlighted, -12), "the highlight is elsewhere"));
 
     // The select switch (k): the vehicle drives there and the tile glides into the strip.
+    const auto before = Coarse();
     ASSERT_TRUE(Xdotool("key k"));
     replica->game->SelectScanned();
     replica->game->TDalej->SetEnabled(false);
     replica->game->Repaint();
-    SleepMs(1000);
-    ASSERT_TRUE(Settle(1000, 60000));
+    ASSERT_TRUE(ChangeAndSettle(before, 60000, 1000));
     EXPECT_EQ(exercise->found, 1);
     const TBitmap& after = replica->Frame();
     EXPECT_TRUE(SameOnScreen(after, exercise->tiles[target]->boardRect, "the tile is not in the strip"));

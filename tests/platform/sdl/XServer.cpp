@@ -3,6 +3,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/extensions/Xrandr.h>
 
 #include <string>
@@ -121,6 +122,19 @@ bool WindowManagerRunning() {
     if (data)
         XFree(data);
     return announced;
+}
+
+bool SendKey(const char* keysym, bool down) {
+    int eventBase = 0, errorBase = 0, major = 0, minor = 0;
+    if (!display || !XTestQueryExtension(display, &eventBase, &errorBase, &major, &minor))
+        return false;
+    const KeySym symbol = XStringToKeysym(keysym);
+    const KeyCode code = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    if (code == 0)
+        return false;
+    XTestFakeKeyEvent(display, code, down ? True : False, CurrentTime);
+    XSync(display, False);
+    return true;
 }
 
 } // namespace XServer

@@ -21,4 +21,8 @@ int RootPixel(int x, int y);
 std::vector<std::uint32_t> Grab(int x, int y, int width, int height);
 // Whether a window manager has announced itself on the root window (_NET_SUPPORTING_WM_CHECK).
 bool WindowManagerRunning();
+// Presses or releases the key of the keysym (an X keysym name such as "Left") as the keyboard
+// would, through the XTEST extension on this connection; returns once the server has taken the
+// event. False when the keysym is unknown or the server has no XTEST.
+bool SendKey(const char* keysym, bool down);
 } // namespace XServer
